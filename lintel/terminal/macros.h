@@ -1,0 +1,29 @@
+// Macro expansion: the table of the 70 macro names in expansion order, the parameter slots
+// that the kit's messages fill, the message-base header read by @NUMCALLS@, expand_macros.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "lintel/support/counted_string.h"
+
+// Parameter slots shown by $2$ .. $8S$, kept until overwritten.
+extern cstr<128> param_2;
+extern cstr<128> param_3;
+extern cstr<128> param_4;
+extern uint16_t param_5w;
+extern uint16_t param_6w;
+extern int32_t param_7l;
+extern uint8_t param_8s[4];  // a Microsoft BASIC single, as stored by BASIC programs
+
+// Header record 0 of the message base; offset 8 active messages, offset 12 callers (BASIC singles).
+extern uint8_t message_header[128];
+
+constexpr int macro_count = 70;
+// The macro names, numbered 1 to 70 as index + 1; the number is the order of expansion.
+extern const std::string_view macro_names[macro_count];
+
+// Parameter slots empty or zero, message_header zero.
+void reset_macros();
+
+// Replaces every macro in text, in place (re-entrant: no buffers shared between nested calls).
+void expand_macros(cstr<255>& text);

@@ -44,16 +44,18 @@ struct cstr {
 
     void clear() { length = 0; }
     bool empty() const { return length == 0; }
-    int size() const { return length; }
-    std::string_view view() const { return std::string_view(chars, length); }
+    int size() const { return length <= N ? length : N; }
+    std::string_view view() const { return std::string_view(chars, length <= N ? length : N); }
     operator std::string_view() const { return view(); }
 
     // 1-based character as an unsigned byte; 0 outside the text.
-    uint8_t at(int pos) const { return (pos >= 1 && pos <= length) ? uint8_t(chars[pos - 1]) : 0; }
+    // (Every bound names N, so that the compiler never folds two capacities into one body
+    // and then misjudges the array bounds.)
+    uint8_t at(int pos) const { return (pos >= 1 && pos <= length && pos <= N) ? uint8_t(chars[pos - 1]) : 0; }
     uint8_t first() const { return at(1); }
     uint8_t last() const { return at(length); }
     // Sets the 1-based character; positions outside the text are ignored.
-    void set_at(int pos, char c) { if (pos >= 1 && pos <= length) chars[pos - 1] = c; }
+    void set_at(int pos, char c) { if (pos >= 1 && pos <= length && pos <= N) chars[pos - 1] = c; }
 
     // Keeps the first n characters (nothing happens when the text is shorter).
     void cut(int n) { if (n < 0) n = 0; if (n < length) length = uint8_t(n); }

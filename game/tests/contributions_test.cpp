@@ -1,0 +1,76 @@
+// newclue.txt and comment.dat byte for byte after scripted dialogues, and a call that ends
+// during them (in a child process that closes the door).
+#include "game/contributions.h"
+
+#include "game/tests/game_test_support.h"
+
+using namespace game_test;
+
+namespace {
+
+struct Contributions : ::testing::Test {
+    void SetUp() override { start_game_call(); }
+    void TearDown() override { leave_directory(); }
+};
+
+TEST_F(Contributions, NewClueAfterARejectedEntry) {
+    write_file("newclue.txt", "OLD CLUE,ONE,TWO\r\n\x1a");  // appended over the end-of-file mark
+    caller_types("y\rfirst try\rone\rtwo\rn\r");  // rejected: the dialogue starts again
+    std::string clue = "A clue, with a comma and more than forty characters: 60 ch.";
+    clue.resize(60, '.');
+    caller_types("Y\r" + clue + "\rf,at\rcat\r\r\r");  // Enter confirms; Enter for the pause
+    offer_new_clue();
+    EXPECT_EQ(file_bytes("newclue.txt"),
+              "OLD CLUE,ONE,TWO\r\nA CLUE  WITH A COMMA AND MORE THAN FORTY,F AT,CAT\r\n");
+    std::string out = sent();
+    EXPECT_EQ(count_of(out, "Would you like to enter a clue and a pair of rhyming words? (y/N)  "), 2u);
+    EXPECT_NE(out.find(colour(2) + "Word 1:  " + colour(7) + "F,AT\r\n"), std::string::npos);
+}
+
+TEST_F(Contributions, NewClueLeftWithoutSaving) {
+    const char* scripts[] = {"\r", "n\r", "y\r\r", "y\rclue\r\r", "y\rclue\rone\r\r", "y\rclue\rone\rtwo\rn\rn\r"};
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        caller_types(script);
+        offer_new_clue();
+        EXPECT_TRUE(fake_line.to_door.empty());
+        EXPECT_FALSE(file_exists("newclue.txt"));
+    }
+}
+
+TEST_F(Contributions, CommentBlocks) {
+    struct comment_case {
+        std::string script, block;
+    } cases[] = {
+        {"y\rHello sysop\rnice game\r\r\r",
+         "12-22-26-------------------------\r\nJOHN SMITH\r\nHello sysop\r\nnice game\r\n"
+         "------------------------------\r\n"},
+        {"Y\r\r\r", "12-22-26-------------------------\r\nJOHN SMITH\r\n------------------------------\r\n"},
+        {"n\r", ""},
+    };
+    std::string expected;
+    for (size_t i = 0; i < std::size(cases); i++) {
+        SCOPED_TRACE(i);
+        caller_types(cases[i].script);
+        offer_comment();
+        expected += cases[i].block;
+        EXPECT_TRUE(fake_line.to_door.empty());
+        EXPECT_EQ(file_bytes("comment.dat"), expected);
+    }
+}
+
+TEST_F(Contributions, EndedCallClosesTheDoorWithoutWritingTheEndedKey) {
+    prepare_close_down();
+    when_script_ends = script_end::hang_up;
+    caller_types("y\rA proposed clue\r");
+    EXPECT_EXIT(offer_new_clue(), ::testing::ExitedWithCode(0), "");
+    EXPECT_FALSE(file_exists("newclue.txt"));
+
+    fake_line.to_door.clear();  // the child took the first script, the parent still holds it
+    caller_types("y\rfirst line\r");
+    EXPECT_EXIT(offer_comment(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(file_bytes("comment.dat"),
+              "12-22-26-------------------------\r\nJOHN SMITH\r\nfirst line\r\n------------------------------\r\n");
+}
+
+}  // namespace

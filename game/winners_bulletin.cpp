@@ -1,0 +1,166 @@
+// The winners bulletin: rz.usr loaded into the player table (the 400 best when the file holds
+// more), sorted by points, written as the plain file and the colour file (path + "g"), offered.
+#include "game/winners_bulletin.h"
+
+#include <charconv>
+#include <string>
+
+#include "game/configuration.h"
+#include "game/game_files.h"
+#include "game/game_text.h"
+#include "lintel/control/caller_record.h"
+#include "lintel/support/clock_text.h"
+#include "lintel/support/dos_file.h"
+#include "lintel/terminal/colors.h"
+#include "lintel/terminal/display_file.h"
+#include "lintel/terminal/line_input.h"
+#include "lintel/terminal/more_prompt.h"
+#include "lintel/terminal/output.h"
+
+player_table_data player_table;
+
+static constexpr char light_shade = char(0xB0);
+static constexpr int banner_width = 72;
+static constexpr int name_column_width = 24;
+static constexpr int name_to_points_gap = 26;
+static constexpr int points_width = 9;
+static constexpr std::string_view bulletin_top = "\x1b[40m\x1b[2J\x1b[0m";
+static constexpr std::string_view no_winners = "Sorry no winners yet!";
+// Records read from rz.usr at a time while loading.
+static constexpr int load_batch = 64;
+
+void reset_winners_bulletin() {
+    for (player_entry& entry : player_table.entries) entry = player_entry();
+    player_table.count = 0;
+}
+
+// Keeps the table to the callers with the most points: when it is full, a record with more
+// points than the weakest entry (the last one in file order among the lowest) replaces it.
+// Entries stay in file order, so the sort that follows keeps ties in file order.
+static void take_into_table(const player_entry& entry) {
+    if (player_table.count < player_table_capacity) {
+        player_table.entries[++player_table.count] = entry;
+        return;
+    }
+    int weakest = 1;
+    for (int i = 2; i <= player_table.count; i++)
+        if (player_table.entries[i].points <= player_table.entries[weakest].points) weakest = i;
+    if (entry.points <= player_table.entries[weakest].points) return;
+    for (int i = weakest; i < player_table.count; i++) player_table.entries[i] = player_table.entries[i + 1];
+    player_table.entries[player_table.count] = entry;
+}
+
+static void load_player_table() {
+    reset_winners_bulletin();
+    int16_t handle = dos_open(player_file_name, dos_mode_read_write);
+    if (handle == -1) game_io_error(dos_last_error ? dos_last_error : 2);
+    dos_lock_file(handle);  // no record is read half-written by another node
+    uint8_t batch[load_batch * player_record_size];
+    for (;;) {
+        int32_t got = dos_read(handle, batch, sizeof batch);
+        if (got < 0) game_io_error(io_error_read);
+        int whole = int(got / player_record_size);
+        for (int i = 0; i < whole; i++) {
+            player_entry entry;
+            decode_player(batch + i * player_record_size, entry);
+            take_into_table(entry);
+        }
+        if (got < int32_t(sizeof batch)) break;
+    }
+    dos_unlock_file(handle);
+    dos_close(handle);
+}
+
+void sort_players() {
+    if (caller.end_of_call) return;
+    clear_screen();
+    for (int i = 0; i < 6; i++) put_newline();
+    put_centred_line("$GREEN$", "Hang on a second or two!!!");
+    int n = player_table.count;
+    bool exchanged;
+    do {
+        exchanged = false;
+        for (int i = 1; i <= n - 1; i++) {
+            if (player_table.entries[i].points < player_table.entries[i + 1].points) {
+                player_entry held = player_table.entries[i];
+                player_table.entries[i] = player_table.entries[i + 1];
+                player_table.entries[i + 1] = held;
+                exchanged = true;
+            }
+        }
+        if (n > 1) n--;
+    } while (exchanged);
+}
+
+static std::string repeated(char c, int count) { return std::string(size_t(count), c); }
+
+static std::string entry_line(const player_entry& entry) {
+    std::string line(entry.name.view());
+    line.resize(name_column_width, ' ');
+    line += repeated(' ', name_to_points_gap);
+    char digits[16];
+    auto result = std::to_chars(digits, digits + sizeof digits, entry.points);
+    int length = int(result.ptr - digits);
+    if (length < points_width) line += repeated(' ', points_width - length);
+    line.append(digits, size_t(length));
+    return line;
+}
+
+static int16_t create_or_io_error(std::string_view name) {
+    int16_t handle = dos_create(name);
+    if (handle == -1) game_io_error(dos_last_error ? dos_last_error : 5);
+    return handle;
+}
+
+void write_bulletin() {
+    load_player_table();
+    sort_players();
+
+    cstr<255> colour_path(game_settings.bulletin_path);
+    colour_path.append_char('g');
+    int16_t plain = create_or_io_error(game_settings.bulletin_path);
+    int16_t colour = create_or_io_error(colour_path);
+    auto both = [&](std::string_view colour_prefix, const std::string& text) {
+        write_text_line(plain, text);
+        write_text_line(colour, std::string(colour_prefix) + text);
+    };
+    std::string c2(ansi_color(2).view()), c3(ansi_color(3).view()), c5(ansi_color(5).view()),
+        c6(ansi_color(6).view()), c7(ansi_color(7).view());
+
+    both("", std::string(bulletin_top));
+    both(c3, "Date: " + std::string(date_text().view()) + repeated(' ', 47) + "Time: " +
+                 std::string(time_text().view()));
+    std::string shade_row = repeated(light_shade, banner_width);
+    std::string shade_end = repeated(light_shade, 2);
+    both(c5, shade_row);
+    write_text_line(plain, shade_end + repeated(' ', 29) + "Rhymaze" + repeated(' ', 32) + shade_end);
+    write_text_line(colour, c5 + shade_end + repeated(' ', 28) + c6 + "Rhymaze " + c5 +
+                                repeated(' ', 32) + shade_end);
+    both(c5, shade_row);
+    std::string header = "     User Name" + repeated(' ', 40) + "Points";
+    write_text_line(plain, header + "  ");
+    write_text_line(colour, c7 + header + "   ");
+
+    int64_t total = 0;
+    for (int i = 1; i <= player_table.count; i++) {
+        const player_entry& entry = player_table.entries[i];
+        if (entry.name.empty()) continue;
+        total += entry.points;
+        both(c2, entry_line(entry));
+    }
+    if (total == 0) both(c7, std::string(no_winners));
+    dos_close(plain);
+    dos_close(colour);
+}
+
+void show_winners() {
+    clear_screen();
+    write_bulletin();
+    for (int i = 0; i < 3; i++) put_newline();
+    put_macro_text("$GREEN$Do you want to see the list of winners? (Y/n)  ");
+    cstr<255> answer;
+    read_line(answer, 1);
+    if (upper_text(answer) == "N") return;
+    display_file(game_settings.bulletin_path);
+    pause_for_enter();
+}

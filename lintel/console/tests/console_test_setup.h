@@ -1,0 +1,142 @@
+// Shared set-up of the sysop console tests: a remote caller on the in-memory line, the sysop
+// on the in-memory keyboard and screen, a fake clock that each wait moves on, and a scratch
+// directory for node and input files.
+#pragma once
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "lintel/console/input_file.h"
+#include "lintel/console/node_status.h"
+#include "lintel/console/status_line.h"
+#include "lintel/console/sysop_keys.h"
+#include "lintel/control/caller_record.h"
+#include "lintel/control/debug_log.h"
+#include "lintel/control/pcboard_layout.h"
+#include "lintel/control/time_limits.h"
+#include "lintel/serial/com_driver.h"
+#include "lintel/support/byte_fields.h"
+#include "lintel/support/give_up_time.h"
+#include "lintel/support/heap_text.h"
+#include "lintel/terminal/colors.h"
+#include "lintel/terminal/line_input.h"
+#include "lintel/terminal/local_console.h"
+#include "lintel/terminal/macros.h"
+#include "lintel/terminal/output.h"
+#include "platform/host_clock.h"
+#include "platform/host_console.h"
+#include "platform/host_env.h"
+#include "platform/host_line.h"
+#include "platform/host_shell.h"
+#include "platform/host_wait.h"
+
+namespace console_test {
+
+// Runs on every wait of the door before the clock moves on (tests type late keys here).
+inline void (*on_wait)() = nullptr;
+
+inline bool fake_wait(int timeout_ms) {
+    if (on_wait) on_wait();
+    host_clock_advance(timeout_ms > 0 ? timeout_ms : 1);
+    return false;
+}
+
+inline host_date_time moment(int hour, int minute, int second = 0) {
+    host_date_time t;
+    t.year = 2026;
+    t.month = 12;
+    t.day = 22;
+    t.hour = hour;
+    t.minute = minute;
+    t.second = second;
+    return t;
+}
+
+// A remote caller who logged on at 10:00 with 1000 minutes, graphics off, display on.
+inline void start_call(const host_date_time& now = moment(10, 0)) {
+    reset_host_env();
+    reset_caller_record();
+    reset_output();
+    reset_colors();
+    reset_macros();
+    reset_line_input();
+    reset_local_console();
+    reset_time_limits();
+    reset_status_line();
+    reset_sysop_keys();
+    reset_input_file();
+    reset_node_status();
+    reset_give_up_time();
+    reset_debug_log();
+    reset_com_driver();
+    reset_host_wait();
+    reset_host_shell();
+    host_line_use_fake();
+    host_clock_use_fake(now);
+    host_wait.wait_for_input = fake_wait;
+    on_wait = nullptr;
+
+    caller.local_login = false;
+    caller.com_port = 1;
+    caller.bios_method = true;
+    caller.program_name = "RZ 1.9";
+    std::memset(caller.pcboard_sys, ' ', pcboard_sys_size);
+    put_chars(caller.pcboard_sys, sys_display_switch, 2, "-1");
+    put_chars(caller.pcboard_sys, sys_printer_switch, 2, " 0");
+    put_chars(caller.pcboard_sys, sys_page_bell, 2, " 0");
+    put_chars(caller.pcboard_sys, sys_caller_alarm, 2, " 0");
+    put_chars(caller.pcboard_sys, sys_error_corrected, 2, " 0");
+    put_u16(caller.pcboard_sys, sys_logon_minute_offset, 600);
+    put_u16(caller.pcboard_sys, sys_allowed_offset, 1000);
+    put_chars(caller.pcboard_sys, sys_logon_time, 5, "10:00");
+    std::memset(caller.user_record, ' ', 200);
+    std::memset(caller.user_record + 200, 0, user_record_size - 200);
+    com_open();
+    caller_window(text_rows);
+    line_counter = 1;
+}
+
+inline void caller_types(std::string_view bytes) { fake_line.to_door.append(bytes); }
+inline std::string sent() { return fake_line.from_door; }
+inline void sysop_types(std::string_view bytes) { host_console_feed_keys(bytes); }
+inline std::string row(int n) { return std::string(local_row_text(n).view()); }
+
+// Text padded with blanks (or cut) to width.
+inline std::string padded(std::string text, size_t width) {
+    text.resize(width, ' ');
+    return text;
+}
+
+// A fresh directory made the current one for the test's lifetime.
+struct scratch_dir {
+    std::filesystem::path path;
+    std::filesystem::path previous;
+    scratch_dir() {
+        previous = std::filesystem::current_path();
+        static int serial = 0;
+        path = std::filesystem::temp_directory_path() /
+               ("rz_console_" + std::to_string(std::random_device{}()) + "_" + std::to_string(serial++));
+        std::filesystem::create_directories(path);
+        std::filesystem::current_path(path);
+    }
+    ~scratch_dir() {
+        std::filesystem::current_path(previous);
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    void write(const std::string& name, std::string_view bytes) const {
+        std::ofstream out(path / name, std::ios::binary);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+    }
+};
+
+inline size_t count_of(const std::string& text, std::string_view what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+    return n;
+}
+
+}  // namespace console_test

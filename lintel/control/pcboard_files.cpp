@@ -1,0 +1,158 @@
+// PCBOARD.SYS and the caller's USERS record: loading them into the caller record, writing
+// them back byte for byte, and the date and download helpers that read their fields.
+#include "lintel/control/pcboard_files.h"
+
+#include <cstring>
+#include <string>
+
+#include "lintel/control/caller_record.h"
+#include "lintel/control/pcboard_layout.h"
+#include "lintel/support/byte_fields.h"
+#include "lintel/support/clock_text.h"
+#include "lintel/support/dos_file.h"
+#include "lintel/support/fatal_error.h"
+#include "lintel/support/heap_text.h"
+#include "lintel/support/mbf_real.h"
+#include "lintel/support/number_text.h"
+#include "lintel/support/record_access.h"
+#include "lintel/support/text_edit.h"
+#include "lintel/terminal/macros.h"
+#include "platform/host_clock.h"
+
+namespace {
+
+// A fixed-width text field of the image with its trailing blanks removed.
+template <int N>
+cstr<N> trimmed_field(const uint8_t* image, int offset, int width) {
+    std::string_view text = get_chars(image, offset, width);
+    while (!text.empty() && uint8_t(text.back()) <= ' ') text.remove_suffix(1);
+    return cstr<N>(text);
+}
+
+// No caller is logged in when the name is blank or the record number is unset.
+bool no_caller_logged_in() {
+    const uint8_t* sys = caller.pcboard_sys;
+    if (sys[sys_full_name] <= ' ') return true;
+    std::string_view number = get_chars(sys, sys_user_record_number, 2);
+    return number == "  " || number == "-1";
+}
+
+int16_t user_record_index() {
+    return int16_t(get_i16(caller.pcboard_sys, sys_user_record_number) - 1);
+}
+
+}  // namespace
+
+void load_pcboard_sys() {
+    int16_t handle = open_or_fail(caller.pcboard_sys_path, dos_mode_read, 9990);
+    std::memset(caller.pcboard_sys, 0, sizeof caller.pcboard_sys);
+    // A failed read counts as nothing read: the image then shows no caller and the door
+    // ends before anything could be written back.
+    int32_t got = dos_read(handle, caller.pcboard_sys, pcboard_sys_size);
+    caller.pcboard_sys_count = int16_t(got > 0 ? got : 0);
+    got = caller.pcboard_sys_count == pcboard_sys_size
+              ? dos_read(handle, caller.pcboard_sys_extra, pcboard_sys_extra_size)
+              : 0;
+    caller.pcboard_sys_extra_count = int16_t(got > 0 ? got : 0);
+    dos_close(handle);
+
+    if (no_caller_logged_in()) {
+        char mode = caller.run_mode;
+        if (mode == '-' || mode == 'N' || mode == 'R') dos_delete(caller.door_bat_path);
+        // The number goes in as plain digits: with the separators of $6W$ two blanks would
+        // read U=8,224 instead of the U=8224 sysops look for.
+        param_6w = get_u16(caller.pcboard_sys, sys_user_record_number);
+        std::string message("Not Logged In or Invalid User Number in PCBOARD.SYS! U=");
+        message += word_to_text(param_6w).view();
+        error_exit(message);
+    }
+
+    const uint8_t* sys = caller.pcboard_sys;
+    caller.local_login = sys[sys_connect_speed] == 'L';
+    caller.baud_text = trimmed_field<8>(sys, sys_connect_speed, 5);
+    caller.graphics = sys[sys_graphics_mode] == 'Y';
+    caller.first_name = trimmed_field<20>(sys, sys_first_name, 15);
+    caller.language = trimmed_field<4>(sys, sys_language, 4);
+}
+
+void save_pcboard_sys() {
+    put_u16(caller.pcboard_sys, sys_conference_word, caller.user_record[user_last_conference]);
+    int16_t handle = dos_create(caller.pcboard_sys_path);
+    if (handle == -1) cant_open_error(112);
+    if (caller.pcboard_sys_count > 0)
+        checked_write(handle, caller.pcboard_sys, uint16_t(caller.pcboard_sys_count));
+    if (caller.pcboard_sys_extra_count > 0)
+        checked_write(handle, caller.pcboard_sys_extra, uint16_t(caller.pcboard_sys_extra_count));
+    dos_close(handle);
+}
+
+void save_pcboard_sys_logged_off() {
+    // The caller's part goes blank so that PCBoard treats the caller as gone; the switches
+    // and the sysop flag before it stay.
+    std::memset(caller.pcboard_sys + sys_caller_part_start, ' ',
+                sys_caller_part_end - sys_caller_part_start + 1);
+    save_pcboard_sys();
+}
+
+void load_user_record() {
+    read_record(heap_view(caller.system_settings.users_path), uint16_t(user_record_index()),
+                caller.user_record, user_record_size);
+    const uint8_t* user = caller.user_record;
+    std::string_view expiration = get_chars(user, user_expiration_date, 6);
+    cstr<6> today = today_yymmdd();
+    bool expired = caller.system_settings.check_expiration && expiration[0] != '0' &&
+                   std::memcmp(expiration.data(), today.chars, 6) < 0;
+    caller.security_level = expired ? user[user_expired_security] : user[user_security_level];
+    caller.conference = 0;
+    caller.user_name = trimmed_field<30>(caller.pcboard_sys, sys_full_name, 25);
+}
+
+void save_user_record() {
+    write_record(heap_view(caller.system_settings.users_path), uint16_t(user_record_index()),
+                 caller.user_record, user_record_size);
+}
+
+void fixed_field(uint8_t* field, std::string_view text, int width) {
+    put_chars(field, 0, width, text);
+}
+
+cstr<6> today_yymmdd() {
+    host_date_time now = host_now();
+    cstr<6> text(two_digits(now.year - 1900));
+    text.append(two_digits(now.month));
+    text.append(two_digits(now.day));
+    return text;
+}
+
+cstr<8> yymmdd_to_mmddyy(std::string_view yymmdd) {
+    // Parts of a short text come out short, as a substring would.
+    auto part = [&](size_t pos) { return pos < yymmdd.size() ? yymmdd.substr(pos, 2) : std::string_view(); };
+    cstr<8> text(part(2));
+    text.append("-");
+    text.append(part(4));
+    text.append("-");
+    text.append(part(0));
+    return text;
+}
+
+cstr<8> mbf_bytes_k_text(const uint8_t* mbf) {
+    cstr<8> text(long_to_text(mbf_double_to_long(mbf) / 1024));
+    text.append("k");
+    return text;
+}
+
+uint16_t download_k_left() {
+    const uint8_t* sys = caller.pcboard_sys;
+    const uint8_t* user = caller.user_record;
+    int32_t allowance = get_i16(sys, sys_download_limit);
+    int32_t spent = allowance == 32767 ? 0 : mbf_double_to_long(user + user_bytes_today);
+    int32_t allowed = (allowance + int32_t(get_u16(user, user_extra_download_k))) * 1024;
+    int64_t left = (int64_t(allowed) - spent) / 1024;
+    if (left < 0) return 0;
+    if (left >= 65535) return 65535;
+    return uint16_t(left);
+}
+
+bool expert_mode() {
+    return caller.user_record[user_expert_mode] == 'Y';
+}

@@ -1,0 +1,165 @@
+// The caller's minutes from the PCBOARD.SYS image, the BBS event, and the checks that end
+// a call: time limit, carrier, keyboard time-out, warnings and bad answers.
+#include "lintel/control/time_limits.h"
+
+#include "lintel/control/caller_log.h"
+#include "lintel/control/caller_record.h"
+#include "lintel/serial/com_driver.h"
+#include "lintel/support/byte_fields.h"
+#include "lintel/support/clock_text.h"
+#include "lintel/terminal/line_input.h"
+#include "lintel/terminal/macros.h"
+#include "lintel/terminal/output.h"
+
+namespace {
+
+constexpr int minutes_per_day = 1440;
+constexpr int carrier_recheck_ms = 1000;
+
+// The checks put output, and output runs the checks again: each guard makes a nested
+// call return at once.
+bool time_limit_running = false;
+bool carrier_running = false;
+bool credit_running = false;
+
+int16_t sys_value(int offset) { return get_i16(caller.pcboard_sys, offset); }
+void set_sys_value(int offset, int value) { put_u16(caller.pcboard_sys, offset, uint16_t(int16_t(value))); }
+
+// A time of day before the log-on minute belongs to the next day.
+int after_logon(int minute_of_day) {
+    return minute_of_day < sys_value(sys_logon_minute_offset) ? minute_of_day + minutes_per_day
+                                                               : minute_of_day;
+}
+
+// Characters from..from+1 of the event time as a number; anything else counts 0.
+int two_digit_field(int from) {
+    const cstr<7>& t = caller.system_settings.event_time;
+    int value = 0;
+    for (int pos = from; pos < from + 2; pos++) {
+        uint8_t c = t.at(pos);
+        if (c < '0' || c > '9') return 0;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+bool timed_run_mode() { return caller.run_mode == '-' || caller.run_mode == 'N'; }
+
+struct reentry_guard {
+    bool& flag;
+    explicit reentry_guard(bool& f) : flag(f) { flag = true; }
+    ~reentry_guard() { flag = false; }
+};
+
+}  // namespace
+
+void reset_time_limits() {
+    time_limit_running = false;
+    carrier_running = false;
+    credit_running = false;
+}
+
+int16_t minutes_used() {
+    return int16_t(after_logon(minutes_now()) - sys_value(sys_logon_minute_offset));
+}
+
+int16_t minutes_left() {
+    int left = sys_value(sys_allowed_offset) - minutes_used() + sys_value(sys_add_time_offset) +
+               sys_value(sys_credit_offset) + sys_value(sys_adjustment_offset);
+    set_sys_value(sys_minutes_left_offset, left);
+    return sys_value(sys_minutes_left_offset);
+}
+
+int16_t event_minutes() {
+    const pcboard_settings& s = caller.system_settings;
+    if (!s.event_active) return no_event_minutes;
+    int event = after_logon(60 * two_digit_field(1) + two_digit_field(4));
+    int now = after_logon(minutes_now());
+    return int16_t(event - (now + s.event_margin));
+}
+
+bool check_event_limit(bool want_limit) {
+    const pcboard_settings& s = caller.system_settings;
+    if (!s.event_active) return false;
+    if (!s.event_no_cut && event_minutes() < minutes_left()) {
+        if (caller.event_notice_pending) {
+            param_5w = uint16_t(event_minutes());
+            put_macro_line("$WHITE$Time limit reduced from ($TIME$) because an event is scheduled in $5W$ minutes.");
+            caller.event_notice_pending = false;
+        }
+        set_sys_value(sys_add_time_offset, sys_value(sys_add_time_offset) + event_minutes() -
+                                               sys_value(sys_minutes_left_offset));
+    }
+    if (want_limit) return minutes_left() >= event_minutes();
+    return event_minutes() + s.event_margin < 1;
+}
+
+void check_time_limit() {
+    if (time_limit_running) return;
+    reentry_guard guard(time_limit_running);
+    if (timed_run_mode() && !caller.chat_active && minutes_left() <= 0 && !caller.end_of_call) {
+        caller.end_of_call = true;
+        put_newline();
+        log_message("Time Limit Exceeded!", true);
+    }
+}
+
+void check_carrier() {
+    if (carrier_running) return;
+    reentry_guard guard(carrier_running);
+    if (caller.local_login || com_carrier()) return;
+    if (caller.end_of_call || caller.logged_off) return;
+    delay_millis(carrier_recheck_ms);
+    if (!com_carrier() && timed_run_mode()) {
+        put_newline();
+        log_message("Carrier Lost ...", true);
+    }
+    caller.end_of_call = true;
+}
+
+void keyboard_timeout_expired() {
+    put_newline();
+    log_message("Keyboard Time Expired!", true);
+    caller.end_of_call = true;
+}
+
+void check_time_warning() {
+    int16_t left = minutes_left();
+    if (left == caller.time_warning_last || caller.run_mode != '-') return;
+    caller.time_warning_last = left;
+    if (left < 5) {
+        erase_prompt_line(0);
+        disconnect_warning(left);
+        put_bell();
+        force_prompt_redisplay();
+    }
+}
+
+void disconnect_warning(int16_t minutes) {
+    param_5w = uint16_t(minutes < 0 ? 0 : minutes);
+    put_macro_text("$RED$Warning: Automatic disconnect in ($5W$) minute");
+    put_line(minutes == 1 ? "! " : "s! ");
+}
+
+void show_time_left() { put_macro_text("$YELLOW$($RED$@TIMELEFT@ left$YELLOW$) "); }
+
+void add_credit_seconds(int32_t seconds) {
+    if (credit_running) return;
+    reentry_guard guard(credit_running);
+    int32_t minutes = seconds / 60;
+    set_sys_value(sys_credit_offset, sys_value(sys_credit_offset) + minutes);
+    if (minutes > 0) check_event_limit(true);
+}
+
+void count_input_error(int16_t limit) {
+    if (limit <= 0) {
+        caller.input_error_count = 0;
+        return;
+    }
+    caller.input_error_count++;
+    if (caller.input_error_count >= limit) {
+        put_newline();
+        log_message("Excessive Input Errors!", true);
+        caller.end_of_call = true;
+    }
+}

@@ -1,0 +1,30 @@
+// The caller's minutes: time used and left, the BBS event, and the checks that end a
+// call on the time limit, carrier loss, keyboard inactivity and bad answers.
+#pragma once
+#include <cstdint>
+
+// PCBOARD.SYS offsets of the time values (signed 16-bit minutes).
+constexpr int sys_logon_minute_offset = 52;
+constexpr int sys_adjustment_offset = 54;
+constexpr int sys_allowed_offset = 61;
+constexpr int sys_add_time_offset = 76;
+constexpr int sys_credit_offset = 78;
+constexpr int sys_minutes_left_offset = 109;
+
+constexpr int16_t no_event_minutes = 9999;
+
+int16_t minutes_used();
+int16_t minutes_left();  // also stored at offset 109
+int16_t event_minutes();
+bool check_event_limit(bool want_limit);
+void check_time_limit();
+void check_carrier();
+void keyboard_timeout_expired();
+void check_time_warning();
+void disconnect_warning(int16_t minutes);
+void show_time_left();
+void add_credit_seconds(int32_t seconds);
+void count_input_error(int16_t limit);
+
+// Clears the re-entry guards.
+void reset_time_limits();

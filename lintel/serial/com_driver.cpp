@@ -1,0 +1,383 @@
+// The com_* operations of the interrupt and BIOS methods over the host line, the two ring
+// queues, and com_service, which does the interrupt handler's receive and transmit work
+// whenever the door calls the driver or waits. Ctrl-K's purge itself is com_purge's.
+#include "lintel/serial/com_driver.h"
+
+#include "lintel/control/caller_record.h"
+#include "lintel/support/env_flag.h"
+#include "lintel/support/give_up_time.h"
+#include "lintel/support/number_text.h"
+#include "lintel/terminal/output.h"
+#include "platform/host_clock.h"
+#include "platform/host_env.h"
+#include "platform/host_line.h"
+#include "platform/host_process.h"
+#include "platform/host_wait.h"
+
+com_driver_state com_driver;
+
+namespace {
+
+struct port_address {
+    uint16_t base;
+    uint16_t irq;
+};
+
+// Base address and interrupt line of COM1 to COM8. COM5 and COM6 have none: they need
+// both COMBASE and COMIRQ.
+constexpr port_address default_ports[8] = {
+    {0x3F8, 4}, {0x2F8, 3}, {0x3E8, 4}, {0x2E8, 3}, {0, 0}, {0, 0}, {0x2E8, 5}, {0x3E8, 5},
+};
+
+constexpr int read_chunk = 512;     // bytes taken from the line per read call
+constexpr int receive_budget = 4096;  // bytes one service call takes, so a flood cannot hold it
+constexpr int wait_poll_ms = 100;     // one blocking wait of the BIOS method's loops
+constexpr int cts_poll_ms = 20;       // how often a held CTS is looked at again
+
+bool service_running = false;
+// What the door's wait was last told, so it is told again only on a change.
+int watched_input_fd = -2;
+int watched_output_fd = -2;
+bool (*watched_ready_now)() = nullptr;
+
+bool interrupt_method() { return !caller.bios_method && com_driver.vector_hooked; }
+
+int16_t advance(int16_t index) { return index >= com_queue_size ? 1 : int16_t(index + 1); }
+
+void reset_queue(com_queue& q) {
+    q.write_index = 1;
+    q.read_index = 1;
+    q.count = 0;
+}
+
+void store(com_queue& q, uint8_t byte) {
+    q.bytes[q.write_index] = byte;
+    q.write_index = advance(q.write_index);
+    q.count++;
+}
+
+uint8_t take(com_queue& q) {
+    uint8_t byte = q.bytes[q.read_index];
+    q.read_index = advance(q.read_index);
+    q.count--;
+    return byte;
+}
+
+// Opens the host endpoint of com_port once; after com_close the BIOS method opens it again
+// for any later traffic.
+bool line_ready() {
+    if (caller.com_port < 1 || caller.com_port > 8) return false;
+    if (!com_driver.line_open && !com_driver.line_failed) {
+        com_driver.line_open = host_line.open(caller.com_port);
+        com_driver.line_failed = !com_driver.line_open;
+    }
+    return com_driver.line_open;
+}
+
+bool line_ready_now();
+
+// Tells the door's wait which descriptors matter now: the line's input while the line
+// lives (for the BIOS method only while nothing waits in the queue, since it takes one
+// byte per poll), and its output while the transmit queue has bytes it may send.
+void update_watch() {
+    int input = -1;
+    int output = -1;
+    bool (*ready_now)() = nullptr;
+    if (caller.com_port != 0 && com_driver.line_open && host_line.alive()) {
+        if (interrupt_method()) {
+            input = host_line.input_fd();
+            ready_now = line_ready_now;
+            if (com_driver.transmit.count > 0 && !com_driver.output_paused &&
+                (caller.cts_check_off || host_line.cts()))
+                output = host_line.output_fd();
+        } else if (com_driver.receive.count == 0) {
+            input = host_line.input_fd();
+        }
+    }
+    if (input != watched_input_fd || ready_now != watched_ready_now) {
+        host_wait_watch(host_wait_line_slot, input, ready_now);
+        watched_input_fd = input;
+        watched_ready_now = ready_now;
+    }
+    if (output != watched_output_fd) {
+        host_wait_want_output(host_wait_line_slot, output);
+        watched_output_fd = output;
+    }
+}
+
+// Called by the door's wait before it blocks: the line's bytes go through the receive
+// rules now, and the wait ends at once when new bytes were queued. Bytes queued earlier
+// are the waiting loop's own business (a loop that does not read them would spin).
+bool line_ready_now() {
+    int16_t before = com_driver.receive.count;
+    com_service();
+    return com_driver.receive.count > before;
+}
+
+// What the interrupt handler did with one received byte.
+void receive_byte(uint8_t byte) {
+    if (com_driver.output_paused) {
+        com_driver.output_paused = false;  // any byte resumes output and is itself dropped
+        return;
+    }
+    if (byte == com_driver.xoff_char) {
+        com_driver.output_paused = true;
+        return;
+    }
+    if (byte == abort_output_char) {
+        com_purge();
+        return;
+    }
+    if (byte == carrier_lost_code || com_driver.receive.count >= com_queue_size) return;
+    store(com_driver.receive, byte);
+}
+
+void receive_from_line() {
+    uint8_t chunk[read_chunk];
+    int budget = receive_budget;
+    while (budget > 0) {
+        int n = host_line.read(chunk, read_chunk);
+        if (n <= 0) break;
+        for (int i = 0; i < n; i++) receive_byte(chunk[i]);
+        budget -= n;
+    }
+}
+
+// Sends what the transmit queue holds in one write where the line takes it.
+void transmit_to_line() {
+    if (com_driver.transmit_busy) return;
+    com_driver.transmit_busy = true;
+    com_queue& q = com_driver.transmit;
+    while (q.count > 0 && !com_driver.output_paused && (caller.cts_check_off || host_line.cts())) {
+        uint8_t linear[com_queue_size];
+        int16_t index = q.read_index;
+        for (int i = 0; i < q.count; i++) {
+            linear[i] = q.bytes[index];
+            index = advance(index);
+        }
+        int sent = host_line.write(linear, q.count);
+        if (sent <= 0) break;
+        com_driver.output_stuck = false;
+        for (int i = 0; i < sent; i++) take(q);
+    }
+    com_driver.transmit_busy = false;
+}
+
+// Waits until the transmit queue holds at most level bytes. The wait ends early when the
+// line is gone (the bytes are dropped), when SIGHUP or SIGTERM asked the door to end, and
+// when no byte has left for com_stall_limit_ms (the caller holds XOFF, CTS stays low or
+// the other end reads nothing): the bytes are then dropped and later waits do not wait
+// until a byte gets through again.
+void wait_for_transmit(int16_t level) {
+    com_queue& q = com_driver.transmit;
+    int64_t last_progress = host_monotonic_ms();
+    int16_t last_count = q.count;
+    for (;;) {
+        com_service();
+        if (q.count <= level) return;
+        if (!host_line.alive() || com_driver.output_stuck) {
+            reset_queue(q);
+            update_watch();
+            return;
+        }
+        if (host_hangup_signalled()) return;
+        int64_t now = host_monotonic_ms();
+        if (q.count < last_count) {
+            last_count = q.count;
+            last_progress = now;
+        } else if (now - last_progress >= com_stall_limit_ms) {
+            com_driver.output_stuck = true;
+            reset_queue(q);
+            update_watch();
+            return;
+        }
+        give_up_time();
+    }
+}
+
+// One BIOS poll: a waiting byte goes into the receive queue unless it is full.
+void bios_poll() {
+    if (caller.com_port == 0 || !line_ready()) return;
+    uint8_t byte;
+    if (host_line.read(&byte, 1) == 1 && com_driver.receive.count < com_queue_size)
+        store(com_driver.receive, byte);
+    update_watch();
+}
+
+// The BIOS send of one byte: waits for CTS and room, within the same bound as the
+// interrupt method's waits. False when the byte could not be sent.
+bool bios_send_byte(uint8_t byte, int64_t& last_progress) {
+    for (;;) {
+        if (!host_line.alive()) return false;
+        bool cts_on = caller.cts_check_off || host_line.cts();
+        if (cts_on && host_line.write(&byte, 1) == 1) {
+            com_driver.output_stuck = false;
+            last_progress = host_monotonic_ms();
+            return true;
+        }
+        if (com_driver.output_stuck || host_hangup_signalled()) return false;
+        if (host_monotonic_ms() - last_progress >= com_stall_limit_ms) {
+            com_driver.output_stuck = true;
+            return false;
+        }
+        if (cts_on) host_line.wait_writable(wait_poll_ms);
+        else host_sleep_ms(cts_poll_ms);
+    }
+}
+
+// First step of com_open in both methods.
+void resolve_port() {
+    com_driver.output_paused = false;
+    if (caller.local_login) caller.com_port = 0;
+    if (caller.com_port >= 1 && caller.com_port <= 8) {
+        const port_address& table = default_ports[caller.com_port - 1];
+        uint16_t base = text_to_word(host_getenv("COMBASE"));
+        if (base == 0) base = table.base;
+        uint16_t irq = text_to_word(host_getenv("COMIRQ"));
+        if (irq == 0) irq = table.irq;
+        com_driver.base_address = base;
+        com_driver.irq = irq;
+        if (base == 0 || irq == 0) caller.com_port = 0;
+        com_driver.vector = uint16_t(8 + irq);
+        com_driver.irq_mask = irq < 16 ? uint16_t(1u << irq) : 0;
+    } else {
+        caller.com_port = 0;  // ports beyond COM8 have no table entry: no port
+    }
+    com_reset_queues();
+    if (caller.com_port != 0) {
+        line_ready();
+        com_raise_dtr();
+    }
+}
+
+}  // namespace
+
+void reset_com_driver() {
+    com_driver = com_driver_state();
+    service_running = false;
+    watched_input_fd = -2;
+    watched_output_fd = -2;
+    watched_ready_now = nullptr;
+}
+
+void com_reset_queues() {
+    reset_queue(com_driver.receive);
+    reset_queue(com_driver.transmit);
+}
+
+void com_set_xoff_char(uint8_t c) { com_driver.xoff_char = c; }
+
+void com_service() {
+    if (service_running || caller.com_port == 0 || !com_driver.line_open) return;
+    if (!interrupt_method()) return;
+    service_running = true;
+    receive_from_line();
+    transmit_to_line();
+    update_watch();
+    service_running = false;
+}
+
+void com_open() {
+    resolve_port();
+    if (caller.bios_method || caller.com_port == 0) {
+        update_watch();
+        return;
+    }
+    // The interrupt method takes the line over: the door's waits now run its service.
+    com_driver.vector_hooked = true;
+    reset_queue(com_driver.receive);
+    update_watch();
+}
+
+void com_close() {
+    if (com_driver.base_address != 0xFFFF && com_driver.vector_hooked) {
+        if (!caller.bios_method) com_flush();
+        com_driver.vector_hooked = false;
+    }
+    caller.bios_method = true;
+    if (com_driver.line_open) {
+        // Give the line back now; later BIOS traffic opens it again.
+        host_line.close();
+        com_driver.line_open = false;
+    }
+    update_watch();
+}
+
+void com_send(std::string_view text) {
+    com_driver.xoff_char = default_xoff_char;
+    if (caller.com_port == 0) return;
+    if (text.size() > 255) text = text.substr(0, 255);
+    if (!interrupt_method()) {
+        if (!line_ready()) return;
+        int64_t last_progress = host_monotonic_ms();
+        for (char c : text)
+            if (!bios_send_byte(uint8_t(c), last_progress)) break;
+        return;
+    }
+    if (com_driver.transmit.count > com_send_limit) com_wait_room();
+    for (char c : text)
+        if (com_driver.transmit.count < com_queue_size) store(com_driver.transmit, uint8_t(c));
+    com_service();
+}
+
+bool com_char_ready() {
+    if (caller.com_port == 0) return false;
+    if (interrupt_method()) com_service();
+    else bios_poll();
+    return com_driver.receive.count > 0;
+}
+
+uint8_t com_read_char() {
+    if (caller.com_port == 0) return carrier_lost_code;
+    if (!interrupt_method()) {
+        for (;;) {
+            bios_poll();
+            if (com_driver.receive.count > 0) {
+                uint8_t byte = take(com_driver.receive);
+                update_watch();
+                return byte;
+            }
+            if (!com_carrier()) return carrier_lost_code;
+            host_line.wait_readable(wait_poll_ms);
+        }
+    }
+    for (;;) {
+        if (com_char_ready()) {
+            uint8_t byte = take(com_driver.receive);
+            return caller.seven_bit ? uint8_t(byte & 0x7F) : byte;
+        }
+        give_up_time();
+        if (!com_carrier()) {
+            com_driver.output_paused = false;
+            com_service();
+            return carrier_lost_code;
+        }
+    }
+}
+
+bool com_carrier() {
+    if (caller.com_port == 0 || !line_ready()) return false;
+    if (!interrupt_method()) bios_poll();
+    return host_line.carrier();
+}
+
+void com_flush() {
+    if (caller.com_port == 0 || !interrupt_method()) return;
+    wait_for_transmit(0);
+}
+
+void com_wait_room() {
+    if (caller.com_port == 0 || !interrupt_method()) return;
+    wait_for_transmit(com_room_level);
+}
+
+void com_lower_dtr() {
+    if (caller.com_port == 0 || !line_ready()) return;
+    host_line.set_dtr(false);
+}
+
+void com_raise_dtr() {
+    if (caller.com_port == 0 || !line_ready()) return;
+    host_line.set_dtr(true);
+    host_line.set_rts(true);
+}

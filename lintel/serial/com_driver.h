@@ -1,0 +1,68 @@
+// The serial port driver: port resolution, the two 3000-byte ring queues, the
+// receive-and-transmit service that stands for the interrupt handler, and the com_*
+// operations of the interrupt and BIOS methods over the host line.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+constexpr uint8_t carrier_lost_code = 227;  // returned by com_read_char without carrier
+constexpr int com_queue_size = 3000;
+constexpr int com_send_limit = 2700;  // a text waits for room above this many bytes
+constexpr int com_room_level = 2400;  // ... until the queue is down to this many
+constexpr uint8_t default_xoff_char = 19;  // Ctrl-S
+constexpr uint8_t input_xoff_char = 255;   // while get_key waits for input
+constexpr uint8_t abort_output_char = 11;  // Ctrl-K
+
+// Waits for output that make no progress (XOFF held, CTS low, the other end not
+// reading) end after this long; the unsent bytes are then dropped.
+constexpr int com_stall_limit_ms = 30000;
+
+// A ring of 3000 bytes with 1-based indices that wrap from 3000 to 1.
+struct com_queue {
+    int16_t write_index = 1;
+    int16_t read_index = 1;
+    int16_t count = 0;
+    uint8_t bytes[com_queue_size + 1] = {};  // slot 0 unused: indices are 1-based
+};
+
+struct com_driver_state {
+    uint16_t base_address = 0xFFFF;  // FFFFh: never resolved
+    uint16_t irq = 0xFFFF;
+    uint16_t vector = 0;
+    uint16_t irq_mask = 0;
+    bool vector_hooked = false;  // the interrupt method took over the port
+    bool line_open = false;      // the host endpoint is open
+    bool line_failed = false;    // the endpoint could not be opened: no carrier
+    uint8_t xoff_char = default_xoff_char;
+    bool output_paused = false;
+    bool transmit_busy = false;
+    bool output_stuck = false;  // a wait for output timed out; later waits do not wait
+    com_queue receive;
+    com_queue transmit;
+};
+
+extern com_driver_state com_driver;
+
+// Fresh driver state (queues empty, nothing resolved). Does not touch the host line.
+void reset_com_driver();
+
+void com_open();
+void com_close();
+void com_send(std::string_view text);  // at most 255 bytes are sent
+bool com_char_ready();
+uint8_t com_read_char();
+bool com_carrier();
+void com_flush();
+void com_wait_room();
+void com_lower_dtr();
+void com_raise_dtr();
+
+// Empties both queues (write index 1, read index 1, count 0): the driver's part of com_purge.
+void com_reset_queues();
+// The byte that pauses output when received: 19 normally, 255 while get_key waits.
+void com_set_xoff_char(uint8_t c);
+
+// The receive-and-transmit service: takes what the line has received through the
+// receive rules and sends what the transmit queue holds. Runs from the com_* calls
+// and from the door's waits.
+void com_service();

@@ -1,0 +1,358 @@
+// The driver against the in-memory line: port resolution, the receive rules (XOFF, Ctrl-K,
+// 227, the full queue, seven bits), the sending rules and the bounded waits, the BIOS method.
+#include "lintel/serial/com_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "lintel/control/caller_record.h"
+#include "lintel/terminal/line_input.h"
+#include "lintel/terminal/output.h"
+#include "platform/host_clock.h"
+#include "platform/host_env.h"
+#include "platform/host_line.h"
+#include "platform/host_process.h"
+#include "platform/host_wait.h"
+
+namespace {
+
+// Extra room the line gets on every wait; 0 keeps a full line full.
+int room_per_wait = 0;
+int waits = 0;
+
+bool fake_wait(int timeout_ms) {
+    waits++;
+    if (room_per_wait > 0 && fake_line.write_room >= 0) fake_line.write_room += room_per_wait;
+    host_clock_advance(timeout_ms);
+    return false;
+}
+
+class ComDriver : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset_caller_record();
+        reset_output();
+        reset_line_input();
+        reset_host_process();
+        reset_host_env();
+        reset_host_wait();
+        reset_com_driver();
+        host_line_use_fake();
+        host_clock_use_fake(host_date_time());
+        host_wait.wait_for_input = fake_wait;
+        room_per_wait = 0;
+        waits = 0;
+        host_env_override("COMBASE", nullptr);
+        host_env_override("COMIRQ", nullptr);
+    }
+    void TearDown() override {
+        reset_host_wait();
+        reset_host_line();
+        reset_host_clock();
+        reset_host_env();
+    }
+
+    void open_port(bool bios) {
+        caller.local_login = false;
+        caller.com_port = 1;
+        caller.bios_method = bios;
+        com_open();
+    }
+    std::string read_all() {
+        std::string got;
+        while (com_char_ready()) got.push_back(char(com_read_char()));
+        return got;
+    }
+};
+
+TEST_F(ComDriver, ResolvesPortsFromTableAndEnvironment) {
+    struct port_case {
+        int port;
+        const char* combase;
+        const char* comirq;
+        bool local;
+        int want_port;
+        uint16_t want_base;
+        uint16_t want_irq;
+    };
+    const port_case cases[] = {
+        {1, nullptr, nullptr, false, 1, 0x3F8, 4},
+        {2, "1016", "4", false, 2, 0x3F8, 4},
+        {2, "3F8", nullptr, false, 2, 38, 3},   // only the digits count: 3F8 reads as 38
+        {4, "", "x", false, 4, 0x2E8, 3},        // no digits: the table's values
+        {5, nullptr, nullptr, false, 0, 0, 0},
+        {5, "1016", nullptr, false, 0, 1016, 0}, // COM5 needs both variables
+        {6, "760", "3", false, 6, 760, 3},
+        {7, nullptr, nullptr, false, 7, 0x2E8, 5},
+        {8, nullptr, nullptr, false, 8, 0x3E8, 5},
+        {3, nullptr, nullptr, true, 0, 0xFFFF, 0xFFFF},  // a local caller has no port
+        {9, nullptr, nullptr, false, 0, 0xFFFF, 0xFFFF},
+        {0, nullptr, nullptr, false, 0, 0xFFFF, 0xFFFF},
+    };
+    for (size_t i = 0; i < std::size(cases); i++) {
+        const port_case& c = cases[i];
+        SCOPED_TRACE("case " + std::to_string(i) + " port " + std::to_string(c.port));
+        SetUp();
+        host_env_override("COMBASE", c.combase);
+        host_env_override("COMIRQ", c.comirq);
+        caller.local_login = c.local;
+        caller.com_port = int16_t(c.port);
+        caller.bios_method = false;
+        com_open();
+        EXPECT_EQ(caller.com_port, c.want_port);
+        EXPECT_EQ(com_driver.base_address, c.want_base);
+        EXPECT_EQ(com_driver.irq, c.want_irq);
+        if (c.want_port != 0) {
+            EXPECT_EQ(com_driver.vector, 8 + c.want_irq);
+            EXPECT_EQ(com_driver.irq_mask, 1 << c.want_irq);
+            EXPECT_TRUE(fake_line.opened);
+            EXPECT_EQ(fake_line.opened_port, c.want_port);
+            EXPECT_TRUE(fake_line.dtr && fake_line.rts);
+        } else {
+            EXPECT_FALSE(fake_line.opened);
+            EXPECT_FALSE(com_char_ready());
+            EXPECT_FALSE(com_carrier());
+            EXPECT_EQ(com_read_char(), carrier_lost_code);
+            com_send("x");
+            EXPECT_EQ(fake_line.write_calls, 0);
+        }
+    }
+}
+
+// Bytes arriving from the caller in the interrupt method: what the door then reads, what
+// it sends, and the pause.
+TEST_F(ComDriver, ReceiveRulesOfTheInterruptMethod) {
+    struct receive_case {
+        const char* name;
+        uint8_t xoff;        // the XOFF character while the bytes arrive
+        std::string typed;   // what the caller types, before the door sends "out"
+        std::string read;    // what the door then reads
+        bool paused;         // output stays paused
+    };
+    const receive_case cases[] = {
+        {"plain bytes", 19, "ab", "ab", false},
+        {"Ctrl-S pauses", 19, "a\x13", "a", true},
+        {"the next byte resumes and is dropped", 19, "\x13xy", "y", false},
+        {"Ctrl-S resumes too", 19, "\x13\x13z", "z", false},
+        {"during input Ctrl-S is a key", 255, "\x13", "\x13", false},
+        {"during input 255 pauses", 255, "a\xff", "a", true},
+        {"227 is never delivered", 19, "a\xe3" "b", "ab", false},
+        {"a byte 255 is data outside input", 19, "\xff", "\xff", false},
+    };
+    for (size_t i = 0; i < std::size(cases); i++) {
+        const receive_case& c = cases[i];
+        SCOPED_TRACE("case " + std::to_string(i) + ": " + c.name);
+        SetUp();
+        open_port(false);
+        com_set_xoff_char(c.xoff);
+        fake_line.to_door = c.typed;
+        EXPECT_EQ(read_all(), c.read);
+        EXPECT_EQ(com_driver.output_paused, c.paused);
+        com_send("out");
+        EXPECT_EQ(com_driver.xoff_char, default_xoff_char);
+        EXPECT_EQ(fake_line.from_door, c.paused ? "" : "out");
+        if (c.paused) {
+            fake_line.to_door = "q";  // resumes, and is not delivered
+            EXPECT_EQ(read_all(), "");
+            EXPECT_EQ(fake_line.from_door, "out");
+        }
+    }
+}
+
+TEST_F(ComDriver, CtrlKPurgesBothQueuesAndIsNeverAKey) {
+    open_port(false);
+    fake_line.write_room = 0;
+    com_send("waiting output");
+    fake_line.to_door = "ab";
+    ASSERT_TRUE(com_char_ready());
+    EXPECT_EQ(com_driver.transmit.count, 14);
+    command_line = "typed ahead";
+    type_ahead = "k";
+    fake_line.to_door = "\x0b" "c";
+    EXPECT_EQ(read_all(), "c");  // "ab" went with the purge; c came after it
+    EXPECT_EQ(com_driver.transmit.count, 0);
+    EXPECT_EQ(line_counter, line_counter_purged);
+    EXPECT_TRUE(command_line.empty());
+    EXPECT_TRUE(type_ahead.empty());
+}
+
+TEST_F(ComDriver, ReceiveQueueKeepsThe3000thByteAndDropsThe3001st) {
+    open_port(false);
+    std::string flood(com_queue_size + 1, 'a');
+    flood[com_queue_size - 1] = 'L';  // the 3000th
+    flood[com_queue_size] = 'X';      // the 3001st
+    fake_line.to_door = flood;
+    ASSERT_TRUE(com_char_ready());
+    EXPECT_EQ(com_driver.receive.count, com_queue_size);
+    std::string got = read_all();
+    ASSERT_EQ(got.size(), size_t(com_queue_size));
+    EXPECT_EQ(got.back(), 'L');
+    // The indices wrapped from 3000 to 1; the ring works on.
+    EXPECT_EQ(com_driver.receive.read_index, 1);
+    fake_line.to_door = "next";
+    EXPECT_EQ(read_all(), "next");
+}
+
+TEST_F(ComDriver, SevenBitStrippingOnlyInTheInterruptMethod) {
+    for (bool bios : {false, true}) {
+        SCOPED_TRACE(bios ? "BIOS" : "interrupt");
+        SetUp();
+        caller.seven_bit = true;
+        open_port(bios);
+        fake_line.to_door = "\xc1";
+        EXPECT_EQ(com_read_char(), bios ? 0xC1 : 0x41);
+    }
+}
+
+TEST_F(ComDriver, ReadWithoutCarrierGives227AndResumesOutput) {
+    open_port(false);
+    fake_line.to_door = "\x13";
+    com_char_ready();
+    ASSERT_TRUE(com_driver.output_paused);
+    fake_line.carrier = false;
+    EXPECT_EQ(com_read_char(), carrier_lost_code);
+    EXPECT_FALSE(com_driver.output_paused);
+    EXPECT_FALSE(com_carrier());
+}
+
+TEST_F(ComDriver, QueuedOutputLeavesInOneWrite) {
+    open_port(false);
+    fake_line.write_room = 0;
+    for (int i = 0; i < 10; i++) com_send("0123456789");
+    EXPECT_EQ(com_driver.transmit.count, 100);
+    fake_line.write_room = -1;
+    int before = fake_line.write_calls;
+    com_flush();
+    EXPECT_EQ(fake_line.write_calls - before, 1);
+    EXPECT_EQ(fake_line.from_door.size(), 100u);
+}
+
+TEST_F(ComDriver, TextWaitsForRoomAbove2700UntilTheQueueIsDownTo2400) {
+    open_port(false);
+    fake_line.write_room = 0;
+    std::string text(255, 't');
+    while (com_driver.transmit.count <= com_send_limit - 255) com_send(text);
+    // Exactly 2700 waiting: a further text is queued at once.
+    com_send(std::string(com_send_limit - com_driver.transmit.count, 'u'));
+    ASSERT_EQ(com_driver.transmit.count, com_send_limit);
+    com_send("v");
+    EXPECT_EQ(waits, 0);
+    EXPECT_EQ(com_driver.transmit.count, com_send_limit + 1);
+    // 2701 waiting: the line drains 10 bytes per wait; the text goes in at 2400 or less.
+    room_per_wait = 10;
+    com_send(text);
+    EXPECT_GT(waits, 0);
+    size_t sent = fake_line.from_door.size();
+    EXPECT_GE(sent, size_t(com_send_limit + 1 - com_room_level));
+    EXPECT_LT(sent, size_t(com_send_limit + 1 - com_room_level + 10));
+    EXPECT_EQ(com_driver.transmit.count, int(com_send_limit + 1 + 255 - sent));
+    EXPECT_LE(com_driver.transmit.count, com_room_level + 255);
+}
+
+// The waits the driver bounds: a caller who holds XOFF, a line that takes nothing, CTS
+// low, a line that is gone. None keeps the door waiting for long.
+TEST_F(ComDriver, WaitsForOutputAreBounded) {
+    struct stall_case {
+        const char* name;
+        bool xoff;
+        int room;
+        bool cts;
+        bool alive;
+        bool bios;
+        int64_t at_most_ms;
+    };
+    const stall_case cases[] = {
+        {"XOFF held", true, -1, true, true, false, com_stall_limit_ms + 200},
+        {"line takes nothing", false, 0, true, true, false, com_stall_limit_ms + 200},
+        {"CTS low", false, -1, false, true, false, com_stall_limit_ms + 200},
+        {"line gone", false, -1, true, false, false, 0},
+        {"BIOS with CTS low", false, -1, false, true, true, com_stall_limit_ms + 200},
+        {"BIOS, line takes nothing", false, 0, true, true, true, com_stall_limit_ms + 200},
+    };
+    for (size_t i = 0; i < std::size(cases); i++) {
+        const stall_case& c = cases[i];
+        SCOPED_TRACE("case " + std::to_string(i) + ": " + c.name);
+        SetUp();
+        open_port(c.bios);
+        if (c.xoff) {
+            fake_line.to_door = "\x13";
+            com_char_ready();
+        }
+        fake_line.write_room = c.room;
+        fake_line.cts = c.cts;
+        int64_t start = host_monotonic_ms();
+        com_send("first");
+        fake_line.alive = c.alive;
+        com_flush();
+        int64_t took = host_monotonic_ms() - start;
+        EXPECT_LE(took, c.at_most_ms);
+        EXPECT_EQ(com_driver.transmit.count, 0);
+        // Once stuck, further output does not wait again until a byte gets through.
+        start = host_monotonic_ms();
+        for (int n = 0; n < 20; n++) com_send(std::string(255, 'x'));
+        com_flush();
+        EXPECT_LE(host_monotonic_ms() - start, 200);
+        EXPECT_TRUE(fake_line.from_door.empty());
+    }
+}
+
+TEST_F(ComDriver, CtsCheckOffSendsDespiteLowCts) {
+    caller.cts_check_off = true;
+    open_port(false);
+    fake_line.cts = false;
+    com_send("go");
+    EXPECT_EQ(fake_line.from_door, "go");
+}
+
+TEST_F(ComDriver, BiosMethodTakesBytesAsTheyAre) {
+    open_port(true);
+    fake_line.to_door = std::string("\x13\x0b\xe3\xff", 4);
+    std::string got;
+    for (int i = 0; i < 4; i++) {
+        ASSERT_TRUE(com_char_ready());
+        got.push_back(char(com_read_char()));
+    }
+    EXPECT_EQ(got, std::string("\x13\x0b\xe3\xff", 4));
+    EXPECT_FALSE(com_driver.output_paused);
+    com_send("abc");
+    EXPECT_EQ(fake_line.from_door, "abc");
+    EXPECT_EQ(fake_line.write_calls, 3);  // one byte at a time
+}
+
+TEST_F(ComDriver, BiosPollTakesOneBytePerCall) {
+    open_port(true);
+    fake_line.to_door = "xyz";
+    ASSERT_TRUE(com_char_ready());
+    EXPECT_EQ(com_driver.receive.count, 1);
+    EXPECT_EQ(fake_line.to_door, "yz");
+}
+
+TEST_F(ComDriver, AfterCloseTrafficGoesThroughTheBios) {
+    open_port(false);
+    fake_line.write_room = 0;
+    com_send("bye");
+    fake_line.write_room = -1;
+    com_close();
+    EXPECT_EQ(fake_line.from_door, "bye");  // drained before the line was given back
+    EXPECT_TRUE(caller.bios_method);
+    EXPECT_FALSE(com_driver.vector_hooked);
+    int before = fake_line.write_calls;
+    com_send("ok");
+    EXPECT_EQ(fake_line.from_door, "byeok");
+    EXPECT_EQ(fake_line.write_calls - before, 2);
+    fake_line.to_door = "\x0b";  // no purge any more: Ctrl-K is key 11
+    ASSERT_TRUE(com_char_ready());
+    EXPECT_EQ(com_read_char(), 11);
+}
+
+TEST_F(ComDriver, DtrFollowsLowerAndRaise) {
+    open_port(false);
+    com_lower_dtr();
+    EXPECT_FALSE(fake_line.dtr);
+    com_raise_dtr();
+    EXPECT_TRUE(fake_line.dtr);
+    EXPECT_TRUE(fake_line.rts);
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+// The kit's fatal-error road: the error log $door.err, the caller and the sysop told, the
+// call logged, the port closed, exit code 99. Also the run-time error report.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "lintel/support/counted_string.h"
+
+// The error log, in the current directory.
+constexpr std::string_view error_log_name = "$door.err";
+constexpr int fatal_exit_code = 99;
+
+// Forgets that a fatal error began (tests that replace the exit).
+void reset_fatal_error();
+
+[[noreturn]] void fatal_error(std::string_view text);
+// Two bells and a line end on the local screen, then fatal_error("Error: " + text cut to 128).
+[[noreturn]] void error_exit(std::string_view text);
+// "[code] Can't open: " + current_file_name.
+[[noreturn]] void cant_open_error(uint16_t code);
+// "(15 second delay) Press (Enter): " and two bells, then up to 15 s until a local key.
+void delay_prompt();
+// The run-time error road: "Runtime error: N PC=SSSS:OOOO" through fatal_error.
+[[noreturn]] void runtime_error_exit(int error_number, uint64_t address);
+// The report text of a run-time error (the address kept to 32 bits: segment then offset).
+cstr<64> runtime_error_text(int error_number, uint64_t address);
+// Hands fatal signals and std::terminate of the host to runtime_error_exit.
+void install_runtime_error_handler();

@@ -1,0 +1,183 @@
+// The kit's text-file records: the buffered read and write steps every device shares, and
+// the disk device that runs through the DOS file layer.
+#include "lintel/support/kit_text_file.h"
+
+#include <cstring>
+
+#include "lintel/support/dos_file.h"
+
+namespace {
+
+// Nonzero I/O result of a disk open that gave no handle.
+int failed_open_result() { return dos_last_error ? dos_last_error : 2; }
+
+int disk_open(kit_text_file& file) {
+    file.handle = -1;
+    if (file.name.empty()) return 2;  // no DOS call for an empty name
+    switch (file.open_kind) {
+    case text_open_read:
+        file.handle = dos_open(file.name, dos_mode_read);
+        break;
+    case text_open_rewrite:
+        file.handle = dos_create(file.name);
+        break;
+    default:
+        if (dos_exists(file.name)) {
+            file.handle = dos_open(file.name, dos_mode_read_write);
+            if (file.handle != -1) seek_append_point(file.handle);
+        } else {
+            file.handle = dos_create(file.name);
+        }
+        break;
+    }
+    return file.handle == -1 ? failed_open_result() : 0;
+}
+
+int disk_in_out(kit_text_file& file) {
+    uint8_t* buffer = text_buffer(file);
+    if (file.mode == text_input) {
+        int32_t n = file.read_failed ? 0 : dos_read(file.handle, buffer, uint16_t(file.buffer_size));
+        // A failed read (already reported) ends the file rather than looping on it.
+        if (n < 0) {
+            file.read_failed = true;
+            n = 0;
+        }
+        file.buffer_pos = 0;
+        file.buffer_end = n;
+        return 0;
+    }
+    if (file.buffer_pos > 0) dos_write(file.handle, buffer, uint16_t(file.buffer_pos));
+    file.buffer_pos = 0;
+    return 0;
+}
+
+int disk_flush(kit_text_file& file) { return file.mode == text_output ? disk_in_out(file) : 0; }
+
+int disk_close(kit_text_file& file) {
+    if (file.handle != -1) dos_close(file.handle);
+    file.handle = -1;
+    return 0;
+}
+
+constexpr text_device_ops disk_ops = {disk_open, disk_in_out, disk_flush, disk_close};
+
+const text_device_ops& ops_of(const kit_text_file& file) { return file.ops ? *file.ops : disk_ops; }
+
+int open_as(kit_text_file& file, int kind, int mode) {
+    if (file.mode != text_closed) text_close(file);
+    file.open_kind = kind;
+    file.mode = mode;
+    file.buffer_pos = 0;
+    file.buffer_end = 0;
+    file.read_failed = false;
+    int rc = ops_of(file).open ? ops_of(file).open(file) : 0;
+    if (rc) file.mode = text_closed;
+    return rc;
+}
+
+bool refill(kit_text_file& file) {
+    if (file.mode != text_input) return false;
+    if (file.buffer_pos < file.buffer_end) return true;
+    if (ops_of(file).in_out) ops_of(file).in_out(file);
+    return file.buffer_pos < file.buffer_end;
+}
+
+}  // namespace
+
+uint8_t* text_buffer(kit_text_file& file) { return file.lent_buffer ? file.lent_buffer : file.own_buffer; }
+
+void text_lend_buffer(kit_text_file& file, uint8_t* buffer, int32_t size) {
+    if (buffer && size > 0) {
+        file.lent_buffer = buffer;
+        file.buffer_size = size;
+    } else {
+        file.lent_buffer = nullptr;
+        file.buffer_size = text_file_buffer_size;
+    }
+    file.buffer_pos = 0;
+    file.buffer_end = 0;
+}
+
+void text_assign(kit_text_file& file, std::string_view name) {
+    if (file.mode != text_closed) text_close(file);
+    file.name = name;
+    current_file_name = file.name;
+    file.handle = -1;
+    file.mode = text_closed;
+    file.ops = nullptr;
+    file.device = nullptr;
+    text_lend_buffer(file, nullptr, 0);
+}
+
+void text_assign_device(kit_text_file& file, const text_device_ops* ops, void* device) {
+    if (file.mode != text_closed) text_close(file);
+    file.name.clear();
+    file.handle = -1;
+    file.ops = ops;
+    file.device = device;
+    text_lend_buffer(file, nullptr, 0);
+}
+
+int text_reset(kit_text_file& file) { return open_as(file, text_open_read, text_input); }
+int text_rewrite(kit_text_file& file) { return open_as(file, text_open_rewrite, text_output); }
+int text_append(kit_text_file& file) { return open_as(file, text_open_append, text_output); }
+
+void text_close(kit_text_file& file) {
+    if (file.mode == text_closed) return;
+    if (file.mode == text_output) text_flush(file);
+    if (ops_of(file).close) ops_of(file).close(file);
+    file.mode = text_closed;
+    file.buffer_pos = 0;
+    file.buffer_end = 0;
+}
+
+bool text_is_open(const kit_text_file& file) { return file.mode != text_closed; }
+
+void text_write(kit_text_file& file, std::string_view text) {
+    if (file.mode != text_output) return;
+    uint8_t* buffer = text_buffer(file);
+    size_t i = 0;
+    while (i < text.size()) {
+        if (file.buffer_pos >= file.buffer_size) {
+            if (ops_of(file).in_out) ops_of(file).in_out(file);
+            if (file.buffer_pos >= file.buffer_size) file.buffer_pos = 0;  // a device that took nothing
+        }
+        size_t room = size_t(file.buffer_size - file.buffer_pos);
+        size_t n = text.size() - i < room ? text.size() - i : room;
+        std::memcpy(buffer + file.buffer_pos, text.data() + i, n);
+        file.buffer_pos += int32_t(n);
+        i += n;
+    }
+    text_flush(file);
+}
+
+void text_write_line(kit_text_file& file, std::string_view text) {
+    if (file.mode != text_output) return;
+    // One piece, so that a device sees the line and its end together.
+    if (text.size() <= 253) {
+        cstr<255> line(text);
+        line.append("\r\n");
+        text_write(file, line);
+        return;
+    }
+    text_write(file, text);
+    text_write(file, "\r\n");
+}
+
+void text_flush(kit_text_file& file) {
+    if (file.mode != text_output) return;
+    if (ops_of(file).flush) ops_of(file).flush(file);
+    else if (ops_of(file).in_out) ops_of(file).in_out(file);
+}
+
+uint8_t text_read_char(kit_text_file& file) {
+    if (!refill(file)) return 26;
+    return text_buffer(file)[file.buffer_pos++];
+}
+
+uint8_t text_peek_char(kit_text_file& file) {
+    if (!refill(file)) return 26;
+    return text_buffer(file)[file.buffer_pos];
+}
+
+bool text_eof(kit_text_file& file) { return text_peek_char(file) == 26; }

@@ -1,0 +1,269 @@
+// The DOS file layer on real files in a temporary drive C: retries and report lines,
+// missing files and directories, record reads and writes at and beyond the end.
+#include <gtest/gtest.h>
+
+#include "lintel/support/dos_file.h"
+#include "lintel/support/record_access.h"
+#include "lintel/support/tests/support_test_setup.h"
+
+using namespace support_test;
+
+namespace {
+
+class dos_file_test : public support_fixture {};
+
+// Runs a road that ends the program; the exit code it ended with (-1 when it returned).
+template <class F>
+int exit_code_of(F road) {
+    try {
+        road();
+    } catch (const exit_called& e) {
+        return e.code;
+    }
+    return -1;
+}
+
+int count_of(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
+    return n;
+}
+
+TEST_F(dos_file_test, retry_count_from_environment) {
+    struct row {
+        const char* value;
+        int expected;
+    };
+    const row rows[] = {{nullptr, 5}, {"2", 2}, {"0", 5}, {"x", 5}, {"-3", 5}, {"12", 12}, {"", 5}};
+    for (const row& r : rows) {
+        host_env_override("RETRY_COUNT", r.value);
+        init_retry_count();
+        EXPECT_EQ(retry_count, r.expected) << (r.value ? r.value : "(unset)");
+    }
+}
+
+TEST_F(dos_file_test, locked_file_is_tried_retry_count_times_then_cant_open) {
+    std::filesystem::create_directories(host("PCB"));
+    write_host_file(host("PCB/USERS"), std::string(400, 'u'));
+    host_env_override("RETRY_COUNT", "2");
+    init_retry_count();
+    host_files_fail(host_call_open, 1, dos_access_denied, true);
+
+    EXPECT_EQ(dos_open("C:\\PCB\\USERS", dos_mode_read), -1);
+    const std::string line = " DOS error [ACCESS DENIED] on file [C:\\PCB\\USERS] during [OPEN]\r\n";
+    EXPECT_EQ(screen, line + line);
+    EXPECT_EQ(host_files_calls(host_call_open), 2);
+    EXPECT_EQ(host_clock_slept_ms(), 6000);
+    EXPECT_EQ(dos_last_error, dos_access_denied);
+
+    uint8_t record[400];
+    EXPECT_EQ(exit_code_of([&] { read_record("C:\\PCB\\USERS", 0, record, 400); }), 99);
+    std::string log = read_host_file(host("$door.err"));
+    EXPECT_NE(log.find("\r\n Error: [9999] Can't open: C:\\PCB\\USERS\r\n"), std::string::npos) << log;
+}
+
+TEST_F(dos_file_test, missing_file_fails_quietly_and_missing_directory_once) {
+    EXPECT_EQ(dos_open("C:\\NOSUCH.DAT", dos_mode_read), -1);
+    EXPECT_EQ(screen, "");
+    EXPECT_EQ(host_clock_slept_ms(), 0);
+
+    EXPECT_EQ(dos_open("C:\\NODIR\\X.DAT", dos_mode_read), -1);
+    EXPECT_EQ(screen, " DOS error [DIR NOT FOUND] on file [C:\\NODIR\\X.DAT] during [OPEN]\r\n");
+    EXPECT_EQ(host_files_calls(host_call_open), 2);  // one attempt each
+    EXPECT_EQ(host_clock_slept_ms(), 3000);
+
+    screen.clear();
+    EXPECT_EQ(dos_open("Q:\\X.DAT", dos_mode_read), -1);  // drive without a mapping
+    EXPECT_EQ(screen, " DOS error [DIR NOT FOUND] on file [Q:\\X.DAT] during [OPEN]\r\n");
+}
+
+TEST_F(dos_file_test, empty_names_make_no_host_call) {
+    EXPECT_EQ(dos_open("   \r", dos_mode_read), -1);
+    EXPECT_EQ(dos_create(""), -1);
+    EXPECT_FALSE(dos_exists(" "));
+    dos_delete("");
+    kit_text_file f;
+    text_assign(f, "");
+    EXPECT_NE(text_reset(f), 0);
+    EXPECT_NE(text_append(f), 0);
+    EXPECT_EQ(host_files_calls(host_call_open) + host_files_calls(host_call_create) +
+                  host_files_calls(host_call_exists) + host_files_calls(host_call_delete),
+              0);
+    EXPECT_EQ(screen, "");
+}
+
+TEST_F(dos_file_test, file_name_is_cut_and_trimmed_and_handles_remember_it) {
+    write_host_file(host("DATA.TXT"), "abc");
+    int16_t h = dos_open("C:\\DATA.TXT \t\r\n", dos_mode_read);
+    ASSERT_GE(h, first_named_handle);
+    EXPECT_EQ(current_file_name, "C:\\DATA.TXT");
+    EXPECT_EQ(handle_names[h - first_named_handle], "C:\\DATA.TXT");
+    dos_close(h);
+
+    std::string long_name(80, 'A');
+    set_file_name(long_name);
+    EXPECT_EQ(current_file_name.size(), 64);
+}
+
+TEST_F(dos_file_test, reads_retry_only_on_access_denied) {
+    write_host_file(host("R.DAT"), "hello");
+    int16_t h = dos_open("C:\\R.DAT", dos_mode_read);
+    char buffer[16];
+    host_files_fail(host_call_read, 1, dos_access_denied, false);
+    EXPECT_EQ(dos_read(h, buffer, sizeof buffer), 5);
+    EXPECT_EQ(count_of(screen, "during [READ]"), 1);
+
+    screen.clear();
+    dos_seek(h, 0, dos_from_start);
+    host_files_fail(host_call_read, 1, dos_invalid_handle, false);
+    EXPECT_EQ(dos_read(h, buffer, sizeof buffer), -1);
+    EXPECT_EQ(screen, " DOS error [6] on file [C:\\R.DAT] during [READ]\r\n");
+
+    dos_seek(h, 0, dos_from_end);
+    EXPECT_EQ(dos_last_position, 5u);
+    EXPECT_EQ(dos_read(h, buffer, sizeof buffer), 0);  // at the end: nothing, no error
+    dos_close(h);
+}
+
+TEST_F(dos_file_test, short_write_sets_the_flag_and_checked_write_ends_the_door) {
+    int16_t h = dos_create("C:\\FULL.DAT");
+    ASSERT_NE(h, -1);
+    host_files_limit_writes(3);
+    dos_write(h, "abcdef", 6);
+    EXPECT_TRUE(dos_write_short);
+    EXPECT_EQ(dos_last_written, 3);
+    EXPECT_EQ(screen, "");  // a full disk is not a DOS error
+
+    EXPECT_EQ(exit_code_of([&] { checked_write(h, "xyz", 3); }), 99);
+    std::string log = read_host_file(host("$door.err"));
+    EXPECT_NE(log.find(" Error: WRITE FAILURE, FN=C:\\FULL.DAT AX=0 CX=3\r\n"), std::string::npos) << log;
+}
+
+TEST_F(dos_file_test, record_reads_and_writes_at_and_beyond_the_end) {
+    write_host_file(host("USERS"), std::string(30, 'r'));  // three records of 10
+    uint8_t record[10];
+    read_record("C:\\USERS", 2, record, 10);
+    EXPECT_EQ(record[0], 'r');
+
+    struct row {
+        uint16_t index;
+        const char* message;
+    };
+    const row rows[] = {
+        {3, " Error: READ FAILURE, FN=C:\\USERS B=10 N=0 P=30\r\n"},
+        {4, " Error: ATTEMPTED READ BEYOND EOF, FN=C:\\USERS N=4 EOF=3\r\n"},
+    };
+    for (const row& r : rows) {
+        std::filesystem::remove(host("$door.err"));
+        reset_fatal_error();
+        EXPECT_EQ(exit_code_of([&] { read_record("C:\\USERS", r.index, record, 10); }), 99) << r.index;
+        std::string log = read_host_file(host("$door.err"));
+        EXPECT_NE(log.find(r.message), std::string::npos) << r.index << ": " << log;
+    }
+
+    const uint8_t fourth[10] = {'4', '4', '4', '4', '4', '4', '4', '4', '4', '4'};
+    write_record("C:\\USERS", 3, fourth, 10);
+    EXPECT_EQ(read_host_file(host("USERS")), std::string(30, 'r') + std::string(10, '4'));
+
+    reset_fatal_error();
+    std::filesystem::remove(host("$door.err"));
+    EXPECT_EQ(exit_code_of([&] { write_record("C:\\USERS", 6, fourth, 10); }), 99);
+    std::string log = read_host_file(host("$door.err"));
+    EXPECT_NE(log.find(" Error: ATTEMPTED WRITE BEYOND EOF, FN=C:\\USERS N=6 EOF=4\r\n"), std::string::npos)
+        << log;
+}
+
+TEST_F(dos_file_test, append_point_replaces_an_old_end_of_file_mark) {
+    struct row {
+        std::string before;
+        std::string after;
+    };
+    const std::string long_text(200, 'x');
+    const row rows[] = {
+        {"", "new\r\n"},
+        {"old\r\n", "old\r\nnew\r\n"},
+        {"old\r\n\x1a", "old\r\nnew\r\n"},
+        {"old\r\n\x1a\x1a\x1a", "old\r\nnew\r\n"},
+        {long_text + "\x1a", long_text + "new\r\n"},        // the mark in the last block
+        {std::string(128, 'y') + "\x1a", std::string(128, 'y') + "new\r\n"},  // alone in it
+        {"a\x1a" + std::string(200, 'b'), "a\x1a" + std::string(200, 'b') + "new\r\n"},  // earlier block
+    };
+    int n = 0;
+    for (const row& r : rows) {
+        write_host_file(host("LOG.TXT"), r.before);
+        kit_text_file f;
+        text_assign(f, "c:\\log.txt");
+        ASSERT_EQ(text_append(f), 0) << n;
+        text_write_line(f, "new");
+        text_close(f);
+        EXPECT_EQ(read_host_file(host("LOG.TXT")), r.after) << "case " << n;
+        n++;
+    }
+    // A missing file is created with the name as written.
+    kit_text_file f;
+    text_assign(f, "C:\\Fresh.Log");
+    ASSERT_EQ(text_append(f), 0);
+    text_write(f, "one");
+    text_close(f);
+    EXPECT_EQ(read_host_file(host("Fresh.Log")), "one");
+}
+
+TEST_F(dos_file_test, text_file_reads_lines_to_the_ctrl_z) {
+    write_host_file(host("T.TXT"), "first\r\nsecond\nthird\r\n\x1aignored");
+    kit_text_file f;
+    text_assign(f, "C:\\T.TXT");
+    ASSERT_EQ(text_reset(f), 0);
+    cstr<255> line;
+    const char* expected[] = {"first", "second", "third"};
+    for (const char* e : expected) {
+        ASSERT_FALSE(text_eof(f));
+        text_read_line(f, line);
+        EXPECT_EQ(line, e);
+    }
+    EXPECT_TRUE(text_eof(f));
+    text_close(f);
+
+    // A read that fails (reported) ends the file instead of repeating.
+    ASSERT_EQ(text_reset(f), 0);
+    host_files_fail(host_call_read, 1, dos_invalid_handle, true);
+    EXPECT_TRUE(text_eof(f));
+    EXPECT_EQ(count_of(screen, "during [READ]"), 1);
+    text_close(f);
+}
+
+TEST_F(dos_file_test, exists_counts_directories_and_traces_when_debugging) {
+    std::filesystem::create_directories(host("Sub"));
+    caller.debug_wanted = true;
+    EXPECT_TRUE(dos_exists("C:\\SUB"));
+    EXPECT_FALSE(dos_exists("C:\\SUB\\NONE"));
+    EXPECT_EQ(screen, "dos_exists(C:\\SUB)? -> TRUE\r\ndos_exists(C:\\SUB\\NONE)? -> FALSE\r\n");
+}
+
+TEST_F(dos_file_test, lock_is_exclusive_between_handles_and_bounded) {
+    write_host_file(host("RZ.USR"), std::string(52, 0));
+    int16_t first = dos_open("C:\\RZ.USR", dos_mode_read_write);
+    int16_t second = dos_open("C:\\RZ.USR", dos_mode_read_write);
+    ASSERT_TRUE(dos_lock_file(first));
+    EXPECT_FALSE(dos_lock_file(second));  // waits its bound on the fake clock, then gives up
+    EXPECT_GE(host_clock_slept_ms(), host_lock_wait_ms);
+    EXPECT_NE(screen.find("on file [C:\\RZ.USR] during [LOCK]"), std::string::npos) << screen;
+    dos_unlock_file(first);
+    EXPECT_TRUE(dos_lock_file(second));
+    dos_unlock_file(second);
+    dos_close(first);
+    dos_close(second);
+}
+
+TEST_F(dos_file_test, create_cuts_and_rename_refuses_an_existing_destination) {
+    write_host_file(host("A.TXT"), "long content");
+    create_empty_file("C:\\A.TXT");
+    EXPECT_EQ(read_host_file(host("A.TXT")), "");
+    write_host_file(host("B.TXT"), "b");
+    EXPECT_NE(dos_rename("C:\\A.TXT", "C:\\B.TXT"), 0);
+    EXPECT_EQ(dos_rename("C:\\A.TXT", "C:\\C.TXT"), 0);
+    EXPECT_TRUE(std::filesystem::exists(host("C.TXT")));
+    dos_delete("c:\\c.txt");
+    EXPECT_FALSE(std::filesystem::exists(host("C.TXT")));
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// Shared set-up of the support tests: a fresh temporary directory as drive C: and the
+// current directory, every record reset, a fake clock whose waits and sleeps only move it,
+// and the local screen captured as text.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "lintel/control/caller_record.h"
+#include "lintel/control/debug_log.h"
+#include "lintel/serial/com_driver.h"
+#include "lintel/support/dos_file.h"
+#include "lintel/support/fatal_error.h"
+#include "lintel/support/give_up_time.h"
+#include "lintel/support/readbas.h"
+#include "lintel/terminal/line_input.h"
+#include "lintel/terminal/local_console.h"
+#include "lintel/terminal/macros.h"
+#include "lintel/terminal/output.h"
+#include "platform/host_clock.h"
+#include "platform/host_env.h"
+#include "platform/host_files.h"
+#include "platform/host_line.h"
+#include "platform/host_process.h"
+#include "platform/host_wait.h"
+
+namespace support_test {
+
+inline std::string screen;  // everything written to the local screen
+
+inline void capture_screen(std::string_view text) { screen.append(text); }
+inline void flush_nothing() {}
+
+inline bool wait_moves_clock(int timeout_ms) {
+    host_clock_advance(timeout_ms);
+    return false;
+}
+
+// What a replaced exit throws, so that a test sees the code of a road that never returns.
+struct exit_called {
+    int code;
+};
+inline void throwing_exit(int code) { throw exit_called{code}; }
+
+inline host_date_time moment(int year, int month, int day, int hour, int minute, int second = 0,
+                             int hundredth = 0) {
+    host_date_time t;
+    t.year = year;
+    t.month = month;
+    t.day = day;
+    t.hour = hour;
+    t.minute = minute;
+    t.second = second;
+    t.hundredth = hundredth;
+    return t;
+}
+
+inline std::string read_host_file(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void write_host_file(const std::filesystem::path& p, std::string_view bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// A test with its own drive C: (also the current directory).
+class support_fixture : public ::testing::Test {
+protected:
+    std::filesystem::path root;
+    std::filesystem::path previous_dir;
+
+    void SetUp() override {
+        previous_dir = std::filesystem::current_path();
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root = std::filesystem::temp_directory_path() /
+               ("rz_support_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
+                std::to_string(reinterpret_cast<uintptr_t>(this)));
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root);
+        std::filesystem::current_path(root);
+
+        reset_host_process();
+        host_process.exit = throwing_exit;
+        reset_host_env();
+        host_env_override("LINTEL_DRIVE_C", root.c_str());
+        host_env_override("RETRY_COUNT", nullptr);
+        host_env_override("LNTDEBUG", nullptr);
+        reset_host_files();
+        host_clock_use_fake(moment(1991, 4, 17, 21, 5));
+        reset_host_wait();
+        host_wait.wait_for_input = wait_moves_clock;
+        reset_give_up_time();
+        reset_caller_record();
+        reset_debug_log();
+        reset_dos_file();
+        reset_readbas();
+        reset_fatal_error();
+        reset_macros();
+        reset_output();
+        reset_line_input();
+        reset_local_console();
+        reset_com_driver();
+        host_line_use_fake();
+        local_screen.write = capture_screen;
+        local_screen.flush = flush_nothing;
+        screen.clear();
+    }
+
+    void TearDown() override {
+        reset_readbas();
+        reset_host_files();
+        reset_host_clock();
+        reset_host_env();
+        reset_host_process();
+        std::filesystem::current_path(previous_dir);
+        std::filesystem::remove_all(root);
+    }
+
+    std::filesystem::path host(const std::string& name) const { return root / name; }
+};
+
+}  // namespace support_test

@@ -1,0 +1,36 @@
+// Width, case, search and the bounded replace of counted strings.
+#include "lintel/support/text_edit.h"
+
+cstr<80> fixed_width(std::string_view text, int width) {
+    if (width < 0) width = 0;
+    if (width > 80) width = 80;
+    cstr<80> out(text);
+    while (out.size() < width) out.append_char(' ');
+    out.cut(width);
+    return out;
+}
+
+cstr<255> upper_text_of(std::string_view text) {
+    cstr<255> out(text);
+    upper_case(out);
+    return out;
+}
+
+int char_position(char c, std::string_view text) {
+    for (size_t i = 0; i < text.size(); i++)
+        if (text[i] == c) return int(i) + 1;
+    return 0;
+}
+
+void replace_all_in(cstr<255>& text, std::string_view pattern, std::string_view replacement) {
+    cstr<128> what(pattern), with(replacement);
+    if (what.empty()) return;
+    for (int done = 0; done < replace_all_limit; done++) {
+        int at = text.find(what);
+        if (at == 0) return;
+        cstr<255> next(text.view().substr(0, size_t(at - 1)));
+        next.append(with);
+        next.append(text.view().substr(size_t(at - 1 + what.size())));
+        text = next;
+    }
+}

@@ -1,0 +1,322 @@
+// The local console: the ANSI interpreter and the plain screen writer acting on the screen
+// record, the window/cursor/colour operations, and the local keyboard. The host terminal only
+// draws the record (platform/host_console).
+#include "lintel/terminal/local_console.h"
+
+#include <cstring>
+
+#include "platform/host_env.h"
+#include "platform/host_wait.h"
+
+bool direct_video = true;
+uint8_t text_rows = 23;
+screen_record console_screen;
+
+static void ansi_write(std::string_view text);
+static void ansi_flush() { local_console_draw(); }
+local_screen_device local_screen = {ansi_write, ansi_flush};
+
+// SGR colour numbers 0-7 (red, green, yellow...) to PC colour numbers (blue, green, cyan...).
+static constexpr uint8_t ansi_to_pc_color[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+static void blank_cells(int row, int from_column, int to_column) {
+    screen_record& s = console_screen;
+    for (int x = from_column; x <= to_column; x++) s.cells[row - 1][x - 1] = host_cell{' ', s.attribute};
+}
+
+static void setup_rows(int screen_rows) {
+    if (screen_rows < 25) screen_rows = 25;
+    if (screen_rows > local_max_rows) screen_rows = local_max_rows;
+    text_rows = uint8_t(screen_rows - 2);
+    console_screen.rows = screen_rows;
+    full_window();
+}
+
+void reset_local_console() {
+    reset_host_console();
+    direct_video = true;
+    console_screen = screen_record{};
+    for (auto& row : console_screen.cells)
+        for (auto& cell : row) cell = host_cell{' ', 7};
+    local_screen = {ansi_write, ansi_flush};
+    setup_rows(25);
+}
+
+void local_console_use_rows(int screen_rows) { setup_rows(screen_rows); }
+
+void console_init() {
+    std::string_view pcb = host_getenv("PCB");
+    if (pcb.find("/BIO") != std::string_view::npos || !host_getenv("OVCRT").empty())
+        direct_video = false;
+    screen_record& s = console_screen;
+    s.ansi_foreground = s.attribute & 7;
+    s.ansi_background = (s.attribute >> 4) & 7;
+    // Measure the host terminal the way an EGA/VGA font query would; without direct
+    // video the query is not made and the 25-row screen stays.
+    int host_rows = host_console.prepare();
+    if (direct_video && host_rows > 0) {
+        int rows = host_rows;
+        if (rows < 25) rows = 25;
+        if (rows > local_max_rows) rows = local_max_rows;
+        s.rows = rows;
+        text_rows = uint8_t(rows - 2);
+    }
+    full_window();
+    local_screen = {ansi_write, ansi_flush};
+    local_console_draw();
+}
+
+// ---- plain screen writer ----
+
+static void scroll_window_up() {
+    screen_record& s = console_screen;
+    int width = s.window_right - s.window_left + 1;
+    for (int y = s.window_top; y < s.window_bottom; y++)
+        std::memcpy(&s.cells[y - 1][s.window_left - 1], &s.cells[y][s.window_left - 1],
+                    sizeof(host_cell) * size_t(width));
+    blank_cells(s.window_bottom, s.window_left, s.window_right);
+}
+
+static void line_feed() {
+    screen_record& s = console_screen;
+    if (s.cursor_y < s.window_bottom) s.cursor_y++;
+    else scroll_window_up();
+}
+
+void local_plain_write(std::string_view text) {
+    screen_record& s = console_screen;
+    if (!text.empty()) s.cursor_hidden = false;
+    for (char ch : text) {
+        uint8_t c = uint8_t(ch);
+        switch (c) {
+        case 7:
+            s.bells++;
+            host_console.beep();
+            break;
+        case 8:
+            if (s.cursor_x > s.window_left) s.cursor_x--;
+            break;
+        case 10:
+            line_feed();
+            break;
+        case 13:
+            s.cursor_x = s.window_left;
+            break;
+        default:
+            s.cells[s.cursor_y - 1][s.cursor_x - 1] = host_cell{c, s.attribute};
+            if (++s.cursor_x > s.window_right) {
+                s.cursor_x = s.window_left;
+                line_feed();
+            }
+        }
+    }
+}
+
+// ---- ANSI interpreter ----
+
+static void set_colors_from_sgr() {
+    screen_record& s = console_screen;
+    if (s.param_count == 0) return;  // ESC [m changes nothing
+    bool bright = s.attribute & 0x08;
+    bool blink = s.attribute & 0x80;
+    for (int i = 0; i < s.param_count; i++) {
+        int p = s.params[i];
+        if (p == 0) {
+            s.ansi_foreground = 7;
+            s.ansi_background = 0;
+            bright = blink = false;
+        } else if (p == 1) {
+            bright = true;
+        } else if (p == 5) {
+            blink = true;
+        } else if (p >= 30 && p <= 37) {
+            s.ansi_foreground = ansi_to_pc_color[p - 30];
+        } else if (p >= 40 && p <= 47) {
+            s.ansi_background = ansi_to_pc_color[p - 40];
+        }
+    }
+    int attribute = s.ansi_foreground + 16 * s.ansi_background;
+    if (s.monochrome && s.ansi_background != 0) attribute &= 0xF0;
+    if (bright) attribute += 8;
+    if (blink) attribute += 128;
+    s.attribute = uint8_t(attribute);
+}
+
+static void ansi_move(int column, int row) {
+    local_goto(column, row);
+    console_screen.resync = true;
+}
+
+static void execute_letter(char letter) {
+    screen_record& s = console_screen;
+    int p1 = s.params[0], p2 = s.params[1];
+    switch (letter) {
+    case 'A': ansi_move(local_where_x(), local_where_y() - p1); break;
+    case 'B': ansi_move(local_where_x(), local_where_y() + p1); break;
+    case 'C': ansi_move(local_where_x() + p1, local_where_y()); break;
+    case 'D': ansi_move(local_where_x() - p1, local_where_y()); break;
+    case 'H':
+    case 'f': ansi_move(p2, p1); break;
+    case 'J': local_clear(); break;
+    case 'K': local_clear_eol(); break;
+    case 'm': set_colors_from_sgr(); break;
+    case 's':
+        s.saved_x = local_where_x();
+        s.saved_y = local_where_y();
+        break;
+    case 'u': ansi_move(s.saved_x, s.saved_y); break;
+    default: break;
+    }
+}
+
+static void start_sequence() {
+    screen_record& s = console_screen;
+    for (int& p : s.params) p = 1;
+    s.param_count = 0;
+    s.accumulator = 0;
+    s.digit_seen = false;
+    s.in_sequence = true;
+    s.skip_next = true;
+}
+
+// Feeds one character of an open sequence.
+static void parse_char(uint8_t c) {
+    screen_record& s = console_screen;
+    if (s.skip_next) {
+        s.skip_next = false;
+        return;
+    }
+    if (c >= '0' && c <= '9') {
+        s.accumulator = uint8_t(s.accumulator * 10 + (c - '0'));  // numbers wrap at 256
+        s.digit_seen = true;
+    } else if (c == ';') {
+        if (s.param_count < ansi_max_params) {
+            s.param_count++;
+            if (s.digit_seen) s.params[s.param_count - 1] = s.accumulator;
+        }
+        s.digit_seen = false;
+        s.accumulator = 0;
+    } else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+        if (s.param_count < ansi_max_params && s.digit_seen) s.params[s.param_count++] = s.accumulator;
+        s.in_sequence = false;
+        execute_letter(char(c));
+    }
+}
+
+static void ansi_write(std::string_view text) {
+    screen_record& s = console_screen;
+    size_t i = 0;
+    while (i < text.size()) {
+        if (!s.in_sequence) {
+            size_t esc = text.find('\x1b', i);
+            if (esc == std::string_view::npos) {
+                local_plain_write(text.substr(i));
+                break;
+            }
+            local_plain_write(text.substr(i, esc - i));
+            start_sequence();
+            i = esc + 1;
+        }
+        while (i < text.size() && s.in_sequence) parse_char(uint8_t(text[i++]));
+    }
+    local_console_draw();
+}
+
+void local_write(std::string_view text) { local_screen.write(text); }
+
+// ---- window, cursor, colours ----
+
+void local_window(int left, int top, int right, int bottom) {
+    screen_record& s = console_screen;
+    if (left < 1 || top < 1 || right > local_columns || bottom > s.rows || left > right || top > bottom)
+        return;
+    s.window_left = left;
+    s.window_top = top;
+    s.window_right = right;
+    s.window_bottom = bottom;
+    s.cursor_x = left;
+    s.cursor_y = top;
+}
+
+void full_window() { local_window(1, 1, local_columns, text_rows + 2); }
+void caller_window(int bottom_row) { local_window(1, 1, local_columns, bottom_row); }
+
+void local_goto(int column, int row) {
+    screen_record& s = console_screen;
+    if (column < 1) column = 1;
+    if (row < 1) row = 1;
+    if (column > s.window_right - s.window_left + 1 || row > s.window_bottom - s.window_top + 1) return;
+    s.cursor_x = s.window_left + column - 1;
+    s.cursor_y = s.window_top + row - 1;
+}
+
+int local_where_x() { return console_screen.cursor_x - console_screen.window_left + 1; }
+int local_where_y() { return console_screen.cursor_y - console_screen.window_top + 1; }
+
+void local_clear() {
+    screen_record& s = console_screen;
+    for (int y = s.window_top; y <= s.window_bottom; y++) blank_cells(y, s.window_left, s.window_right);
+    s.cursor_x = s.window_left;
+    s.cursor_y = s.window_top;
+}
+
+void local_clear_eol() {
+    screen_record& s = console_screen;
+    blank_cells(s.cursor_y, s.cursor_x, s.window_right);
+}
+
+void normal_colors() { console_screen.attribute = 15; }
+void reverse_colors() { console_screen.attribute = 112; }
+void blink_colors() { console_screen.attribute = 240; }
+void remember_attribute() { console_screen.remembered_attribute = console_screen.attribute; }
+void restore_attribute() { console_screen.attribute = uint8_t(console_screen.remembered_attribute); }
+void set_text_attribute(uint8_t attribute) { console_screen.attribute = attribute; }
+uint8_t text_attribute() { return console_screen.attribute; }
+
+// The hardware cursor goes to row text_rows + 3, below the last row; the writing position
+// of the window is kept, as the text cursor of the screen writer is separate.
+void hide_cursor() {
+    console_screen.cursor_hidden = true;
+    local_console_draw();
+}
+
+bool take_local_resync() {
+    bool was = console_screen.resync;
+    console_screen.resync = false;
+    return was;
+}
+
+// ---- drawing and keyboard ----
+
+void local_console_draw() {
+    const screen_record& s = console_screen;
+    host_console.draw(&s.cells[0][0], s.rows, s.cursor_x, s.cursor_y, !s.cursor_hidden);
+}
+
+void local_console_suspend() { host_console.suspend(); }
+void local_console_resume() {
+    host_console.resume();
+    local_console_draw();
+}
+
+bool local_key_pressed() {
+    local_console_draw();
+    return host_console_key_ready();
+}
+
+uint8_t local_read_key() {
+    while (!local_key_pressed()) host_wait_for_input(100);
+    return uint8_t(host_console_next_key());
+}
+
+cstr<80> local_row_text(int row) {
+    cstr<80> out;
+    if (row < 1 || row > local_max_rows) return out;
+    for (int x = 0; x < local_columns; x++) out.append_char(char(console_screen.cells[row - 1][x].glyph));
+    return out;
+}
+
+host_cell local_cell(int column, int row) {
+    if (column < 1 || column > local_columns || row < 1 || row > local_max_rows) return host_cell{};
+    return console_screen.cells[row - 1][column - 1];
+}

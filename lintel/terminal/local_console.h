@@ -1,0 +1,99 @@
+// The local console: the screen record (80 columns, text_rows + 2 rows of attribute cells),
+// the ANSI interpreter and plain screen writer behind local_screen, the text window, cursor
+// and colour operations, and the local keyboard. Drawing on the host is platform/host_console.
+#pragma once
+#include <cstdint>
+#include <string_view>
+#include "lintel/support/counted_string.h"
+#include "platform/host_console.h"
+
+constexpr int local_columns = host_console_columns;
+constexpr int local_max_rows = host_console_max_rows;  // a 50-row screen at most
+constexpr int ansi_max_params = 10;
+
+// Screen text goes straight into the screen record when set, "through the BIOS" when clear
+// (PCB holding /BIO or OVCRT set); on this platform both reach the same record.
+extern bool direct_video;
+// Last row of the caller's part of the screen: screen rows minus 2 (23 to 48).
+extern uint8_t text_rows;
+
+// The screen record: the truth that the host terminal shows and tests read.
+struct screen_record {
+    host_cell cells[local_max_rows][local_columns];
+    int rows = 25;                     // text_rows + 2
+    // Text window, absolute 1-based screen coordinates.
+    int window_left = 1, window_top = 1, window_right = 80, window_bottom = 25;
+    // Cursor, absolute 1-based screen coordinates.
+    int cursor_x = 1, cursor_y = 1;
+    bool cursor_hidden = false;        // hide_cursor put it below the last row
+    uint8_t attribute = 7;             // current attribute
+    uint16_t remembered_attribute = 7; // @X00 remembers, @XFF restores
+    bool resync = false;               // local-resynchronisation flag (cursor moved by ANSI)
+    int saved_x = 1, saved_y = 1;      // ESC [s / ESC [u, window-relative
+    uint8_t ansi_foreground = 7, ansi_background = 0;
+    bool monochrome = false;           // video mode 7: no foreground on a coloured background
+    // Escape sequence being parsed; it can span several pieces of output.
+    bool in_sequence = false;
+    int param_count = 0;
+    int params[ansi_max_params] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    uint8_t accumulator = 0;
+    bool digit_seen = false;
+    bool skip_next = false;            // the character right after ESC is skipped unread
+    int bells = 0;                     // BEL characters sounded (tests read it)
+};
+extern screen_record console_screen;
+
+// The program's standard text output as a file-like device: every piece written passes
+// through the ANSI interpreter and then the plain screen writer.
+struct local_screen_device {
+    void (*write)(std::string_view text);
+    void (*flush)();
+};
+extern local_screen_device local_screen;
+
+// Writes through local_screen (put_raw and the kit's direct messages use this).
+void local_write(std::string_view text);
+// The plain screen writer alone (no escape sequences interpreted).
+void local_plain_write(std::string_view text);
+
+// Program-start set-up (environment PCB/OVCRT, rows of the host terminal, full window).
+void console_init();
+// Fresh record: 25 rows, blank screen in attribute 7, full window, mode none; no host terminal.
+void reset_local_console();
+// Sets up the screen model for a screen of the given rows (25 to 50) without a host (tests).
+void local_console_use_rows(int screen_rows);
+
+// Keyboard: extended keys come as two reads, 0 then the scan code.
+bool local_key_pressed();
+uint8_t local_read_key();  // waits when nothing is queued
+
+// Window, cursor and colours (window-relative 1-based positions).
+void local_window(int left, int top, int right, int bottom);
+void full_window();
+void caller_window(int bottom_row);
+void local_goto(int column, int row);
+int local_where_x();
+int local_where_y();
+void local_clear();
+void local_clear_eol();
+void normal_colors();
+void reverse_colors();
+void blink_colors();
+void remember_attribute();
+void restore_attribute();
+void set_text_attribute(uint8_t attribute);
+uint8_t text_attribute();
+void hide_cursor();
+
+// Local-resynchronisation flag: read and clear (the More prompt uses it).
+bool take_local_resync();
+
+// Draws the record on the host terminal now (the writer draws after every piece).
+void local_console_draw();
+// Hands the host terminal to a shell and takes it back (the whole screen is drawn again).
+void local_console_suspend();
+void local_console_resume();
+
+// Test helpers: the text of a screen row (1-based, absolute, 80 characters) and a cell.
+cstr<80> local_row_text(int row);
+host_cell local_cell(int column, int row);

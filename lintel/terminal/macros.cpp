@@ -1,0 +1,371 @@
+// The macro table and expand_macros with the actions of its 70 macros. Every expansion
+// works on its own buffer on the stack, so an action that puts text (@WAIT@) may expand again.
+#include "lintel/terminal/macros.h"
+
+#include <cstring>
+
+#include "lintel/control/caller_record.h"
+#include "lintel/control/pcboard_files.h"
+#include "lintel/control/time_limits.h"
+#include "lintel/support/byte_fields.h"
+#include "lintel/support/clock_text.h"
+#include "lintel/support/dos_file.h"
+#include "lintel/support/heap_text.h"
+#include "lintel/support/mbf_real.h"
+#include "lintel/support/number_text.h"
+#include "lintel/support/text_edit.h"
+#include "lintel/terminal/colors.h"
+#include "lintel/terminal/more_prompt.h"
+#include "lintel/terminal/output.h"
+
+cstr<128> param_2;
+cstr<128> param_3;
+cstr<128> param_4;
+uint16_t param_5w = 0;
+uint16_t param_6w = 0;
+int32_t param_7l = 0;
+uint8_t param_8s[4] = {};
+uint8_t message_header[128] = {};
+
+namespace {
+using work_buffer = cstr<255>;
+using macro_text = cstr<128>;  // a replacement is cut to 128 characters
+
+// The first pass restarts at most this often, so a macro whose value names itself ends.
+constexpr int restart_limit = 19;
+constexpr int first_pass_start = 4;  // $5W$: numbers 1 to 3 are the parameter pass
+constexpr int unlimited_download_k = 32767;
+
+// PCBOARD.SYS fields shown by macros.
+constexpr int sys_port_speed_offset = 13;
+constexpr int sys_connect_speed_offset = 18;
+constexpr int sys_speed_width = 5;
+constexpr int sys_download_limit_offset = 63;
+
+// USERS record fields shown by macros.
+constexpr int user_city_offset = 25;
+constexpr int user_data_phone_offset = 61;
+constexpr int user_home_phone_offset = 74;
+constexpr int user_last_date_offset = 87;
+constexpr int user_last_time_offset = 93;
+constexpr int user_times_on_offset = 108;
+constexpr int user_uploads_offset = 111;
+constexpr int user_downloads_offset = 113;
+constexpr int user_day_bytes_offset = 115;
+constexpr int user_expiry_offset = 185;
+constexpr int user_down_bytes_offset = 208;
+constexpr int user_up_bytes_offset = 216;
+constexpr int user_conf_byte_offset = 393;
+
+// message_header fields (BASIC singles).
+constexpr int header_active_messages_offset = 8;
+constexpr int header_callers_offset = 12;
+
+// Membership of conference n: bit 7 of byte 119 + 5 x n of the conference table.
+constexpr int member_table_base = 119;
+constexpr int member_entry_size = 5;
+constexpr uint8_t member_bit = 0x80;
+
+template <int N>
+macro_text trimmed(const cstr<N>& text) {
+    macro_text t(text);
+    trim_right(t);
+    return t;
+}
+macro_text field_text(const uint8_t* image, int offset, int width) {
+    return macro_text(get_chars(image, offset, width));
+}
+macro_text field_trimmed(const uint8_t* image, int offset, int width) {
+    return trimmed(field_text(image, offset, width));
+}
+macro_text with_commas(std::string_view digits) { return insert_commas(digits); }
+macro_text int_commas(int16_t value) { return with_commas(int_to_text(value)); }
+macro_text word_commas(uint16_t value) { return with_commas(word_to_text(value)); }
+macro_text long_commas(int32_t value) { return with_commas(long_to_text(value)); }
+macro_text single_commas(const uint8_t* mbf) {
+    cstr<8> digits(mbf_single_to_text(mbf));
+    return with_commas(digits);
+}
+
+// A value source: false when the source was never read (the macro stays in the text).
+using value_source = bool (*)(macro_text& value);
+
+bool connect_speed(macro_text& v) {
+    v = field_trimmed(caller.pcboard_sys, sys_connect_speed_offset, sys_speed_width);
+    return true;
+}
+bool heap_trimmed(const char* heap, macro_text& v) {
+    if (!heap) return false;
+    v = heap_view(heap);
+    trim_right(v);
+    return true;
+}
+bool time_left_value(macro_text& v) {
+    v = int_commas(get_i16(caller.pcboard_sys, sys_minutes_left_offset));
+    return true;
+}
+bool first_name_value(macro_text& v) { v = caller.first_name; return true; }
+bool user_name_value(macro_text& v) { v = caller.user_name; return true; }
+bool day_bytes_value(macro_text& v) {
+    v = with_commas(mbf_bytes_k_text(caller.user_record + user_day_bytes_offset));
+    return true;
+}
+bool download_limit_value(macro_text& v) {
+    int16_t limit = get_i16(caller.pcboard_sys, sys_download_limit_offset);
+    if (limit == unlimited_download_k) {
+        v = "Unlimited";
+    } else {
+        cstr<9> k(int_to_text(limit));
+        k.append_char('k');
+        v = with_commas(k);
+    }
+    return true;
+}
+bool downloads_left_value(macro_text& v) {
+    if (get_i16(caller.pcboard_sys, sys_download_limit_offset) == unlimited_download_k) {
+        v = "Unlimited";
+    } else {
+        cstr<9> k(word_to_text(download_k_left()));
+        k.append_char('k');
+        v = with_commas(k);
+    }
+    return true;
+}
+// Reads record 0 of the message base named in the caller record into message_header and
+// gives its caller count; "-1" when no base is named or it cannot be read.
+bool message_callers_value(macro_text& v) {
+    v = "-1";
+    if (caller.message_base_name.empty() || !dos_exists(caller.message_base_name)) return true;
+    int16_t handle = dos_open(caller.message_base_name, dos_mode_read);
+    if (handle < 0) return true;
+    uint8_t header[sizeof message_header];
+    int32_t got = dos_read(handle, header, sizeof header);
+    dos_close(handle);
+    if (got != int32_t(sizeof header)) return true;
+    std::memcpy(message_header, header, sizeof header);
+    v = single_commas(message_header + header_callers_offset);
+    return true;
+}
+
+// The value macros. Each entry names its macro and its source.
+struct value_macro {
+    std::string_view name;
+    value_source value;
+};
+
+// Actions for the macros that do more than replace.
+enum class macro_kind : uint8_t {
+    value,           // every occurrence replaced by the value
+    sequence,        // replaced by the value, then every remaining occurrence removed
+    effect,          // the effect happens, then every occurrence is removed
+    if_member,       // $IFMEMBER-n? : YES or "NO "
+    color_codes,     // @X + background + foreground digits
+};
+
+struct macro_entry {
+    std::string_view name;
+    macro_kind kind;
+    value_source value;  // value and sequence kinds
+    void (*effect)();    // effect and sequence kinds (may be null)
+};
+
+void clear_screen_effect() { line_counter = line_counter_page_top; }
+void non_stop_effect() { line_counter = line_counter_non_stop; }
+
+#define VALUE(name, body) {name, macro_kind::value, [](macro_text& v) -> bool { body }, nullptr}
+
+// Numbers 1 to 70 as index + 1: the number is the order of expansion.
+constexpr macro_entry macro_table[macro_count] = {
+    VALUE("$2$", v = param_2; return true;),
+    VALUE("$3$", v = param_3; return true;),
+    VALUE("$4$", v = param_4; return true;),
+    VALUE("$5W$", v = word_commas(param_5w); return true;),
+    VALUE("$6W$", v = word_commas(param_6w); return true;),
+    VALUE("$7L$", v = long_commas(param_7l); return true;),
+    VALUE("$8S$", v = single_commas(param_8s); return true;),
+    {"$C$", macro_kind::value, connect_speed, nullptr},
+    VALUE("$B$", v = field_trimmed(caller.pcboard_sys, sys_port_speed_offset, sys_speed_width);
+          return true;),
+    VALUE("$N$", v = int_commas(caller.com_port); return true;),
+    VALUE("$R$", v = caller.door_res_name; return true;),
+    VALUE("$@$", v = "@"; v.append(caller.system_dir); v.append("\\$DOOR.NAM"); return true;),
+    {"$FIRST$", macro_kind::value, first_name_value, nullptr},
+    VALUE("$SCRATCH$", v = caller.scratch_name; return true;),
+    VALUE("$MAIL$", v = caller.mail_name; return true;),
+    VALUE("$SYSOP$", return heap_trimmed(caller.system_settings.sysop_name, v);),
+    {"$NAME$", macro_kind::value, user_name_value, nullptr},
+    VALUE("$CONF$", v = word_to_text(caller.user_record[user_conf_byte_offset]); return true;),
+    {"$TIME$", macro_kind::value, time_left_value, nullptr},
+    VALUE("$NODE$", return heap_trimmed(caller.system_settings.node_name, v);),
+    VALUE("$CONFNUM$", v = int_commas(caller.conference); return true;),
+    VALUE("@BOARDNAME@", return heap_trimmed(caller.system_settings.board_name, v);),
+    {"@BYTELIMIT@", macro_kind::value, download_limit_value, nullptr},
+    {"@BYTESLEFT@", macro_kind::value, downloads_left_value, nullptr},
+    VALUE("@CITY@", v = field_trimmed(caller.user_record, user_city_offset, 24); return true;),
+    VALUE("@DATAPHONE@", v = field_trimmed(caller.user_record, user_data_phone_offset, 13);
+          return true;),
+    {"@DAYBYTES@", macro_kind::value, day_bytes_value, nullptr},
+    VALUE("@DLBYTES@", v = with_commas(mbf_bytes_k_text(caller.user_record + user_down_bytes_offset));
+          return true;),
+    VALUE("@DLFILES@", v = word_commas(get_u16(caller.user_record, user_downloads_offset)); return true;),
+    VALUE("@EXPDATE@", v = yymmdd_to_mmddyy(get_chars(caller.user_record, user_expiry_offset, 6));
+          return true;),
+    {"@FIRST@", macro_kind::value, first_name_value, nullptr},
+    VALUE("@HOMEPHONE@", v = field_trimmed(caller.user_record, user_home_phone_offset, 13);
+          return true;),
+    VALUE("@INCONF@", v = caller.conference_name; return true;),
+    VALUE("@LASTDATEON@", v = yymmdd_to_mmddyy(get_chars(caller.user_record, user_last_date_offset, 6));
+          return true;),
+    VALUE("@LASTTIMEON@", v = field_text(caller.user_record, user_last_time_offset, 5); return true;),
+    {"@NUMCALLS@", macro_kind::value, message_callers_value, nullptr},
+    VALUE("@NUMTIMESON@", v = word_commas(get_u16(caller.user_record, user_times_on_offset)); return true;),
+    VALUE("@SECURITY@", v = int_commas(caller.security_level); return true;),
+    VALUE("@SYSDATE@", v = date_text(); return true;),
+    VALUE("@SYSTIME@", v = time_text(); return true;),
+    {"@TIMELEFT@", macro_kind::value, time_left_value, nullptr},
+    VALUE("@TIMELIMIT@", v = int_commas(get_i16(caller.pcboard_sys, sys_allowed_offset)); return true;),
+    VALUE("@TIMEUSED@", v = int_commas(minutes_used()); return true;),
+    VALUE("@UPBYTES@", v = with_commas(mbf_bytes_k_text(caller.user_record + user_up_bytes_offset));
+          return true;),
+    VALUE("@UPFILES@", v = word_commas(get_u16(caller.user_record, user_uploads_offset)); return true;),
+    {"@USER@", macro_kind::value, user_name_value, nullptr},
+    VALUE("$LASTMSGNO$", v = long_commas(caller.last_message_number); return true;),
+    VALUE("$MSGCOUNT$", v = single_commas(message_header + header_active_messages_offset); return true;),
+    VALUE("$YES$", v = "YES"; return true;),
+    VALUE("$NO$", v = "NO"; return true;),
+    VALUE("@EVENT@", v = caller.system_settings.event_time; return true;),
+    VALUE("$RED$", v = ansi_color(1); return true;),
+    VALUE("$GREEN$", v = ansi_color(2); return true;),
+    VALUE("$YELLOW$", v = ansi_color(3); return true;),
+    VALUE("$BLUE$", v = ansi_color(4); return true;),
+    VALUE("$MAGENTA$", v = ansi_color(5); return true;),
+    VALUE("$CYAN$", v = ansi_color(6); return true;),
+    VALUE("$WHITE$", v = ansi_color(7); return true;),
+    VALUE("$GRAY$", v = ansi_color(8); return true;),
+    VALUE("$DEFAULT$", v = ansi_color(0); return true;),
+    {"@CLS@", macro_kind::sequence, [](macro_text& v) -> bool { v = "\x1b[2J\f"; return true; },
+     clear_screen_effect},
+    {"$CLREOL$", macro_kind::sequence, [](macro_text& v) -> bool { v = "\x1b[K"; return true; },
+     nullptr},
+    {"$NONSTOP$", macro_kind::effect, nullptr, non_stop_effect},
+    {"@MORE@", macro_kind::effect, nullptr, force_more},
+    {"@WAIT@", macro_kind::effect, nullptr, pause_for_enter},
+    {"$IFMEMBER-", macro_kind::if_member, nullptr, nullptr},
+    VALUE("$PLAY$", v = caller.home_dir; return true;),
+    {"@X", macro_kind::color_codes, nullptr, nullptr},
+    {"@BEEP@", macro_kind::effect, nullptr, put_bell},
+    {"@BPS@", macro_kind::value, connect_speed, nullptr},
+};
+
+#undef VALUE
+
+// Removes every occurrence of name (each removal shortens the buffer, so this ends).
+void remove_all(work_buffer& work, std::string_view name) {
+    while (work.find(name)) replace_all(work, name, "");
+}
+
+// $IFMEMBER- followed by digits and one closing character. The digits and the closer go;
+// the name becomes YES for a member of conference n, "NO " otherwise (also for a
+// conference above the highest one, which nobody can be a member of).
+void if_member_action(work_buffer& work, std::string_view name, int at) {
+    int digits_at = at + int(name.size());
+    int end = digits_at;
+    int32_t number = 0;
+    while (work.at(end) >= '0' && work.at(end) <= '9') {
+        if (number < 100000) number = number * 10 + (work.at(end) - '0');
+        end++;
+    }
+    if (end <= work.size()) end++;  // the closing character
+    work.erase(digits_at, end - digits_at);
+    bool member = false;
+    int member_offset = member_table_base + member_entry_size * int(number);
+    if (number <= caller.highest_conference && member_offset < conference_table_size)
+        member = (caller.conference_table[member_offset] & member_bit) != 0;
+    work.erase(at, int(name.size()));
+    work.insert(at, member ? "YES" : "NO ");
+}
+
+// Every @X code in turn: the four characters from "@X" (fewer at the end of the buffer),
+// each occurrence (at most 10 per round) replaced by its sequence, invalid codes by nothing.
+void color_code_action(work_buffer& work) {
+    for (int at = work.find("@X"); at; at = work.find("@X")) {
+        cstr<4> code(work.substr(at, 4));
+        replace_all(work, code, x_color_code(code));
+    }
+}
+
+// Performs the action of a macro found in the buffer; false when it left the buffer as it
+// was and had no effect (a source that was never read).
+bool perform(const macro_entry& macro, work_buffer& work, int at) {
+    macro_text value;
+    switch (macro.kind) {
+        case macro_kind::value:
+            if (!macro.value(value)) return false;
+            replace_all(work, macro.name, value);
+            return true;
+        case macro_kind::sequence:
+            macro.value(value);
+            if (macro.effect) macro.effect();
+            replace_all(work, macro.name, value);
+            remove_all(work, macro.name);
+            return true;
+        case macro_kind::effect:
+            macro.effect();
+            remove_all(work, macro.name);
+            return true;
+        case macro_kind::if_member:
+            if_member_action(work, macro.name, at);
+            return true;
+        case macro_kind::color_codes:
+            color_code_action(work);
+            return true;
+    }
+    return false;
+}
+
+// While the debug log is open and the caller has a language extension, a text that begins
+// with { is left as it is.
+constexpr int sys_language_offset = 80;
+constexpr char language_text_mark = '{';
+}  // namespace
+
+std::string_view macro_name(int number) {
+    if (number < 1 || number > macro_count) return {};
+    return macro_table[number - 1].name;
+}
+
+void reset_macros() {
+    param_2.clear();
+    param_3.clear();
+    param_4.clear();
+    param_5w = 0;
+    param_6w = 0;
+    param_7l = 0;
+    std::memset(param_8s, 0, sizeof param_8s);
+    std::memset(message_header, 0, sizeof message_header);
+}
+
+void expand_macros(cstr<255>& text) {
+    if (!text.find_char('$') && !text.find_char('@')) return;
+    if (caller.debug_log_open && caller.pcboard_sys[sys_language_offset] != ' ' &&
+        text.first() == uint8_t(language_text_mark))
+        return;
+
+    work_buffer work(text);
+    int restarts = 0;
+    for (int number = first_pass_start; number <= macro_count; number++) {
+        const macro_entry& macro = macro_table[number - 1];
+        int at = work.find(macro.name);
+        if (!at) continue;
+        bool acted = perform(macro, work, at);
+        if (acted && number > first_pass_start && restarts < restart_limit) {
+            restarts++;
+            number = first_pass_start - 1;
+        }
+    }
+    for (int number = 1; number < first_pass_start; number++) {
+        const macro_entry& macro = macro_table[number - 1];
+        if (work.find(macro.name)) perform(macro, work, 0);
+    }
+    text = work;
+}

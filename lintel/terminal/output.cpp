@@ -1,0 +1,157 @@
+// put_raw and the output operations built on it; the kit's output globals and com_purge.
+// Colour sequences live in colors.cpp, macro expansion in macros.cpp.
+#include "lintel/terminal/output.h"
+
+#include "lintel/console/sysop_keys.h"
+#include "lintel/control/caller_log.h"
+#include "lintel/control/caller_record.h"
+#include "lintel/control/debug_log.h"
+#include "lintel/control/time_limits.h"
+#include "lintel/serial/com_driver.h"
+#include "lintel/support/number_text.h"
+#include "lintel/terminal/line_input.h"
+#include "lintel/terminal/local_console.h"
+#include "lintel/terminal/macros.h"
+
+int16_t line_counter = 0;
+cstr<255> last_line;
+cstr<128> type_ahead;
+cstr<30> last_color;
+
+namespace {
+constexpr char bel = 7;
+constexpr char cr = 13;
+constexpr char lf = 10;
+constexpr uint8_t extended_key = 0;
+constexpr int printer_echo_limit = 128;  // the printer gets at most this much of one text
+
+// PCBOARD.SYS switches that steer the output steps ("-1" on, " 0" off).
+constexpr int sys_display_offset = 0;
+constexpr int sys_caller_alarm_offset = 6;
+
+// One local key per call: extended keys go to the sysop's key handler, Ctrl-K purges,
+// the carrier-lost code is dropped, anything else waits in type_ahead (dropped when full).
+void take_local_key() {
+    if (!local_key_pressed()) return;
+    uint8_t key = local_read_key();
+    if (key == extended_key) {
+        sysop_key();
+    } else if (key == abort_output_char) {
+        com_purge();
+    } else if (key != carrier_lost_code) {
+        type_ahead.append_char(char(key));
+    }
+}
+}  // namespace
+
+void reset_output() {
+    line_counter = 0;
+    last_line.clear();
+    type_ahead.clear();
+    last_color.clear();
+    reset_colors();
+}
+
+void output_init() {
+    caller.debug_log_open = false;
+    com_driver.receive = com_queue{};
+    com_driver.transmit = com_queue{};
+}
+
+void put_raw(std::string_view text_in) {
+    if (line_counter > line_counter_abort_pending) {
+        line_counter = line_counter_aborted;
+        put_macro_line("^K");
+    }
+    take_local_key();
+
+    cstr<255> text(text_in);
+    if (text.empty()) return;
+    if (!caller.local_login) com_send(text);
+    if (caller.debug_log_open) debug_log_write(text);
+    if (caller.printer_echo) print_text(text.substr(1, printer_echo_limit));
+
+    // With the caller alarm off the local side does not sound a leading bell; the caller,
+    // the debug log and the printer have it already.
+    if (text.first() == bel && caller.pcboard_sys[sys_caller_alarm_offset] == ' ') text.erase(1, 1);
+    if (text.empty()) return;
+
+    if (text.first() == cr) {
+        last_line.clear();
+    } else {
+        last_line.append(text);
+    }
+    if (caller.pcboard_sys[sys_display_offset] == '-') local_write(text);
+}
+
+void put_char(char c) { put_raw(std::string_view(&c, 1)); }
+
+void put_bell() { put_char(bel); }
+
+void put_spaces(int count) {
+    if (count <= 0) return;
+    cstr<255> blanks;
+    for (int i = 0; i < count && i < 255; i++) blanks.append_char(' ');
+    put_raw(blanks);
+}
+
+void put_newline() {
+    com_wait_room();
+    check_carrier();
+    put_raw(std::string_view(&cr, 1));
+    put_raw(std::string_view(&lf, 1));
+    line_counter = int16_t(line_counter + 1);
+}
+
+void put_text(std::string_view text) { put_raw(cstr<255>(text)); }
+
+void put_line(std::string_view text) {
+    put_text(text);
+    put_newline();
+}
+
+void put_macro_text(std::string_view text) {
+    cstr<255> work(text);
+    expand_macros(work);
+    put_raw(work);
+}
+
+void put_macro_line(std::string_view text) {
+    put_macro_text(text);
+    put_newline();
+}
+
+void erase_prompt_line(int extra) {
+    if (caller.printer_echo) print_text(std::string_view(&lf, 1));
+    int width = last_line.size();
+    if (caller.graphics) {
+        put_text("\r\x1b[K");
+    } else {
+        put_char(cr);
+        put_spaces((extra + width) % 256);
+        put_char(cr);
+    }
+    put_default_color();
+}
+
+void put_default_color() { put_raw(ansi_color(0)); }
+
+void clear_screen() { put_raw("\x1b[2J"); }
+
+void clear_to_eol() { put_raw("\x1b[K"); }
+
+void goto_xy(int column, int row) {
+    cstr<20> sequence("\x1b[");
+    sequence.append(word_to_text(uint16_t(row & 0xFF)));
+    sequence.append_char(';');
+    sequence.append(word_to_text(uint16_t(column & 0xFF)));
+    sequence.append_char('f');
+    put_raw(sequence);
+}
+
+void com_purge() {
+    com_reset_queues();
+    line_counter = line_counter_purged;
+    type_ahead.clear();
+    command_line.clear();
+}

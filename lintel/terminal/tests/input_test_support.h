@@ -1,0 +1,137 @@
+// A scripted call for the input tests: the caller on the in-memory line (BIOS method),
+// the sysop on the in-memory keyboard, a fake clock that each wait moves on.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "lintel/console/input_file.h"
+#include "lintel/console/status_line.h"
+#include "lintel/control/caller_record.h"
+#include "lintel/control/time_limits.h"
+#include "lintel/serial/com_driver.h"
+#include "lintel/support/byte_fields.h"
+#include "lintel/support/give_up_time.h"
+#include "lintel/support/heap_text.h"
+#include "lintel/terminal/line_input.h"
+#include "lintel/terminal/local_console.h"
+#include "lintel/terminal/macros.h"
+#include "lintel/terminal/output.h"
+#include "platform/host_clock.h"
+#include "platform/host_console.h"
+#include "platform/host_line.h"
+#include "platform/host_wait.h"
+
+namespace input_test {
+
+// Called on every wait of the door, before the clock moves on; tests hook it to
+// record moments or to type keys later.
+inline void (*on_wait)() = nullptr;
+inline int waits = 0;
+
+inline bool fake_wait(int timeout_ms) {
+    waits++;
+    if (on_wait) on_wait();
+    host_clock_advance(timeout_ms > 0 ? timeout_ms : 1);
+    return false;
+}
+
+inline host_date_time ten_oclock() {
+    host_date_time t;
+    t.year = 1991;
+    t.month = 4;
+    t.day = 17;
+    t.hour = 10;
+    return t;
+}
+
+// Seconds since midnight of the fake clock.
+inline int clock_seconds() {
+    host_date_time t = host_now();
+    return t.hour * 3600 + t.minute * 60 + t.second;
+}
+
+// A remote caller logged on at 10:00 with plenty of time, graphics off, page length 0.
+inline void start_call() {
+    reset_caller_record();
+    reset_output();
+    reset_colors();
+    reset_macros();
+    reset_line_input();
+    reset_local_console();
+    reset_host_console();
+    reset_time_limits();
+    reset_status_line();
+    reset_input_file();
+    reset_give_up_time();
+    reset_com_driver();
+    reset_host_wait();
+    host_line_use_fake();
+    host_clock_use_fake(ten_oclock());
+    host_wait.wait_for_input = fake_wait;
+    on_wait = nullptr;
+    waits = 0;
+
+    caller.local_login = false;
+    caller.com_port = 1;
+    caller.bios_method = true;
+    caller.graphics = false;
+    caller.security_level = 10;
+    put_u16(caller.pcboard_sys, sys_logon_minute_offset, 600);
+    put_u16(caller.pcboard_sys, sys_allowed_offset, 1000);
+    caller.pcboard_sys[0] = '-';  // local display on
+    caller.pcboard_sys[1] = '1';
+    com_open();
+    line_counter = 1;
+}
+
+// What the caller types, and what the door has sent so far.
+inline void caller_types(std::string_view bytes) { fake_line.to_door.append(bytes); }
+inline std::string sent() { return fake_line.from_door; }
+inline void forget_sent() { fake_line.from_door.clear(); }
+inline void set_page_length(int lines) { caller.user_record[110] = uint8_t(lines); }
+
+}  // namespace input_test
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace input_test {
+
+// A fresh directory made the current one for the test's lifetime, with small fixture files.
+struct scratch_dir {
+    std::filesystem::path path;
+    std::filesystem::path previous;
+    scratch_dir() {
+        previous = std::filesystem::current_path();
+        static int serial = 0;
+        path = std::filesystem::temp_directory_path() /
+               ("rz_input_" + std::to_string(std::random_device{}()) + "_" + std::to_string(serial++));
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+        std::filesystem::current_path(path);
+    }
+    ~scratch_dir() {
+        std::filesystem::current_path(previous);
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    void write(const std::string& name, std::string_view bytes) const {
+        std::ofstream out(path / name, std::ios::binary);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+    }
+};
+
+// An empty file security list in the directory, named in the PCBOARD.DAT settings.
+inline void use_empty_security_list(const scratch_dir& dir) {
+    dir.write("FSEC.LST", "");
+    savestr(caller.system_settings.file_security_path, "FSEC.LST");
+}
+
+inline size_t count_of(const std::string& text, std::string_view what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+    return n;
+}
+
+}  // namespace input_test

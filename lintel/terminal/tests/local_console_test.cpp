@@ -1,0 +1,233 @@
+// The local console on the in-memory screen: the ANSI interpreter, the plain screen writer,
+// the window and cursor operations, start-up sizing and the keyboard.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lintel/terminal/local_console.h"
+#include "platform/host_console.h"
+#include "platform/host_env.h"
+
+namespace {
+
+void fresh_console() {
+    reset_host_env();
+    host_env_override("LINTEL_CONSOLE", "none");
+    reset_local_console();
+}
+
+std::string row_text(int row) { return std::string(local_row_text(row).view()); }
+
+// Each case writes its pieces in order on a fresh screen (attribute 7, cursor 1,1).
+struct ansi_case {
+    int number;
+    std::vector<std::string> pieces;
+    int column, row;       // cursor afterwards
+    int attribute;         // current attribute afterwards
+    std::string row1;      // start of screen row 1
+};
+
+const ansi_case ansi_cases[] = {
+    {1, {"\x1b[0;1;33mWord"}, 5, 1, 14, "Word"},
+    {2, {"\x1b[0m\x1b[1;44mX"}, 2, 1, 31, "X"},
+    {3, {"\x1b[5H"}, 1, 5, 7, ""},
+    {4, {"\x1b[;5H"}, 5, 1, 7, ""},
+    {5, {"A\x1b[3D"}, 1, 1, 7, "A"},
+    {6, {"\x1b[0;1", ";31mR"}, 2, 1, 12, "R"},                  // split inside the parameters
+    {7, {"ab\x1b", "[1;32mc"}, 4, 1, 10, "abc"},                 // split right after ESC
+    {8, {"\x1b[1", "m\x1b[31mA\x1b[44mB"}, 3, 1, 28, "AB"},      // continued, then two more
+    {9, {"\x1b[0;0;0;0;0;0;0;0;0;0;44mX"}, 2, 1, 7, "X"},        // an 11th parameter is dropped
+    {10, {"\x1b[1;286mX"}, 2, 1, 8, "X"},                        // 286 wraps to 30: black
+    {11, {"\x1b[1;31m\x1b[mX"}, 2, 1, 12, "X"},                  // ESC [m changes nothing
+    {12, {"\x1b[3;4H\x1b[s\x1b[1;1H\x1b[u"}, 4, 3, 7, ""},
+    {13, {"abcdef\r\x1b[3C\x1b[K"}, 4, 1, 7, "abc   "},
+    {14, {"xyz\x1b[2J"}, 1, 1, 7, "   "},
+    {15, {"\x1b[5zX\x1b[1;2;3", "x\x1b[?1mY"}, 3, 1, 15, "XY"},       // unknown letters, other chars
+    {16, {"\x1b[5A\x1b[99BQ"}, 2, 1, 7, "Q"},                    // above the top: row 1; below: ignored
+    {17, {"\x1b[1;5;37;40mZ"}, 2, 1, 143, "Z"},                  // bright and blink
+    {18, {"\x1b[12;80HE"}, 1, 13, 7, ""},                        // last column wraps
+};
+
+TEST(LocalConsoleAnsi, TableOfSequences) {
+    for (const ansi_case& c : ansi_cases) {
+        fresh_console();
+        for (const std::string& piece : c.pieces) local_write(piece);
+        SCOPED_TRACE("case " + std::to_string(c.number));
+        EXPECT_EQ(local_where_x(), c.column);
+        EXPECT_EQ(local_where_y(), c.row);
+        EXPECT_EQ(int(text_attribute()), c.attribute);
+        EXPECT_EQ(row_text(1).substr(0, c.row1.size()), c.row1);
+    }
+}
+
+TEST(LocalConsoleAnsi, WordTakesTheColourOfTheSequence) {
+    fresh_console();
+    local_write("\x1b[0;1;33mWord\x1b[0m.");
+    for (int x = 1; x <= 4; x++) EXPECT_EQ(local_cell(x, 1).attribute, 14) << x;
+    EXPECT_EQ(local_cell(5, 1).attribute, 7);
+    EXPECT_EQ(local_cell(5, 1).glyph, '.');
+}
+
+TEST(LocalConsoleAnsi, ColourMapForEverySgrColour) {
+    const int pc_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    for (int i = 0; i < 8; i++) {
+        fresh_console();
+        local_write("\x1b[0;3" + std::to_string(i) + ";4" + std::to_string(7 - i) + "m");
+        EXPECT_EQ(int(text_attribute()), pc_colour[i] + 16 * pc_colour[7 - i]) << "SGR colour " << i;
+    }
+}
+
+TEST(LocalConsoleAnsi, MonochromeDropsForegroundOnColouredBackground) {
+    fresh_console();
+    console_screen.monochrome = true;
+    local_write("\x1b[31;44m");
+    EXPECT_EQ(int(text_attribute()), 16);
+    local_write("\x1b[0;31m");
+    EXPECT_EQ(int(text_attribute()), 4);
+}
+
+TEST(LocalConsoleAnsi, CursorMovesSetResyncFlagOthersDoNot) {
+    fresh_console();
+    local_write("\x1b[1;33mtext\x1b[K\x1b[s");
+    EXPECT_FALSE(take_local_resync());
+    local_write("\x1b[2B");
+    EXPECT_TRUE(take_local_resync());
+    EXPECT_FALSE(take_local_resync());
+    local_write("\x1b[u");
+    EXPECT_TRUE(console_screen.resync);
+}
+
+TEST(LocalConsoleWriter, ControlCharactersAndGlyphs) {
+    fresh_console();
+    local_write("\x07" "ab\b\bX\x0c\x01\x1a\xdb");
+    EXPECT_EQ(console_screen.bells, 1);
+    EXPECT_EQ(row_text(1).substr(0, 6), std::string("Xb\x0c\x01\x1a\xdb"));
+    local_write("\r\b");  // BS at the left edge stays
+    EXPECT_EQ(local_where_x(), 1);
+    local_write("\ny");   // LF keeps the column
+    EXPECT_EQ(local_cell(1, 2).glyph, 'y');
+    local_write("\n\rz");
+    EXPECT_EQ(local_cell(1, 3).glyph, 'z');
+}
+
+TEST(LocalConsoleWriter, ScrollsOnlyTheWindow) {
+    fresh_console();
+    local_goto(1, 24);
+    local_write("status");
+    caller_window(23);
+    for (int i = 1; i <= 24; i++) local_write("line " + std::to_string(i) + "\r\n");
+    // 24 lines and a final line end in a 23-row window: lines 1 and 2 scrolled off.
+    EXPECT_EQ(row_text(1).substr(0, 7), "line 3 ");
+    EXPECT_EQ(row_text(22).substr(0, 7), "line 24");
+    EXPECT_EQ(row_text(23).substr(0, 3), "   ");
+    EXPECT_EQ(row_text(24).substr(0, 6), "status");
+    EXPECT_EQ(local_where_y(), 23);
+}
+
+TEST(LocalConsoleWriter, FullLineWrapsAndScrollsAtTheBottom) {
+    fresh_console();
+    local_goto(1, 25);
+    local_write(std::string(80, 'w'));
+    EXPECT_EQ(row_text(24), std::string(80, 'w'));
+    EXPECT_EQ(local_where_y(), 25);
+    EXPECT_EQ(local_where_x(), 1);
+}
+
+TEST(LocalConsoleWindow, GotoClearAndWindowLimits) {
+    fresh_console();
+    local_window(11, 5, 20, 6);
+    EXPECT_EQ(console_screen.cursor_x, 11);
+    EXPECT_EQ(console_screen.cursor_y, 5);
+    local_goto(3, 2);
+    EXPECT_EQ(local_where_x(), 3);
+    EXPECT_EQ(local_where_y(), 2);
+    local_goto(11, 1);  // outside: ignored
+    EXPECT_EQ(local_where_x(), 3);
+    local_goto(0, -4);  // below 1 counts as 1
+    EXPECT_EQ(local_where_x(), 1);
+    EXPECT_EQ(local_where_y(), 1);
+    local_window(0, 1, 80, 25);  // invalid: ignored
+    EXPECT_EQ(console_screen.window_left, 11);
+
+    full_window();
+    local_write(std::string(80, '#'));
+    local_window(11, 1, 20, 2);
+    reverse_colors();
+    local_clear();
+    EXPECT_EQ(row_text(1), std::string(10, '#') + std::string(10, ' ') + std::string(60, '#'));
+    EXPECT_EQ(local_cell(11, 1).attribute, 112);
+    EXPECT_EQ(local_cell(21, 1).attribute, 7);
+}
+
+TEST(LocalConsoleWindow, ColourOperationsAndRememberedAttribute) {
+    fresh_console();
+    normal_colors();
+    EXPECT_EQ(text_attribute(), 15);
+    remember_attribute();
+    blink_colors();
+    EXPECT_EQ(text_attribute(), 240);
+    restore_attribute();
+    EXPECT_EQ(text_attribute(), 15);
+    hide_cursor();
+    EXPECT_TRUE(console_screen.cursor_hidden);
+    local_write("x");
+    EXPECT_FALSE(console_screen.cursor_hidden);
+}
+
+int prepared_rows = 0;
+int fake_prepare() { return prepared_rows; }
+
+TEST(LocalConsoleInit, RowsFromTheHostAndTheBiosSwitches) {
+    struct init_case {
+        int number;
+        int host_rows;
+        const char* pcb;
+        const char* ovcrt;
+        bool direct;
+        int text_rows;
+    } cases[] = {
+        {1, 50, nullptr, nullptr, true, 48},
+        {2, 43, nullptr, nullptr, true, 41},
+        {3, 60, nullptr, nullptr, true, 48},
+        {4, 24, nullptr, nullptr, true, 23},
+        {5, 0, nullptr, nullptr, true, 23},
+        {6, 50, "/BIO", nullptr, false, 23},
+        {7, 50, "X /bio", nullptr, true, 48},  // case as written
+        {8, 50, nullptr, "1", false, 23},
+        {9, 50, nullptr, "", true, 48},
+    };
+    for (const init_case& c : cases) {
+        fresh_console();
+        host_env_override("PCB", c.pcb);
+        host_env_override("OVCRT", c.ovcrt);
+        prepared_rows = c.host_rows;
+        host_console.prepare = fake_prepare;
+        console_init();
+        SCOPED_TRACE("case " + std::to_string(c.number));
+        EXPECT_EQ(direct_video, c.direct);
+        EXPECT_EQ(int(text_rows), c.text_rows);
+        EXPECT_EQ(console_screen.window_bottom, c.text_rows + 2);
+    }
+    reset_host_env();
+}
+
+TEST(LocalConsoleKeyboard, ExtendedKeysComeAsZeroAndScanCode) {
+    fresh_console();
+    EXPECT_FALSE(local_key_pressed());
+    host_console_feed_keys(std::string("a\0\x3b", 3));
+    EXPECT_TRUE(local_key_pressed());
+    EXPECT_EQ(local_read_key(), 'a');
+    EXPECT_EQ(local_read_key(), 0);
+    EXPECT_EQ(local_read_key(), 0x3B);
+    EXPECT_FALSE(local_key_pressed());
+}
+
+TEST(LocalConsoleGlyphs, CodePageTableRoundTrips) {
+    EXPECT_EQ(cp437_to_unicode(0xDB), U'\u2588');
+    EXPECT_EQ(cp437_to_unicode(0x0C), U'\u2640');
+    EXPECT_EQ(cp437_to_unicode('A'), U'A');
+    for (int g = 128; g < 256; g++) EXPECT_EQ(unicode_to_cp437(cp437_to_unicode(uint8_t(g))), g) << g;
+}
+
+}  // namespace

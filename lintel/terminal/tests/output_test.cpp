@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "lintel/console/sysop_keys.h"
+#include "lintel/terminal/tests/output_test_setup.h"
+
+namespace {
+
+class Output : public ::testing::Test {
+protected:
+    void SetUp() override { reset_output_world(); }
+    void TearDown() override {
+        reset_debug_log();
+        reset_host_printer();
+        reset_host_line();
+        reset_host_clock();
+    }
+};
+
+// Each case: the switches, one local key pending, the text; what the caller, the local
+// screen, last_line and type_ahead end with.
+struct put_raw_case {
+    const char* what;
+    bool local_login;
+    const char* display;  // PCBOARD.SYS offset 0
+    const char* alarm;    // PCBOARD.SYS offset 6
+    std::string keys;     // typed on the local keyboard before the call
+    std::string text;
+    std::string to_caller;
+    std::string screen;   // row 1 of the local screen
+    int bells;            // BELs sounded locally
+    std::string last;
+    std::string ahead;
+};
+
+TEST_F(Output, PutRawTakesItsStepsInOrder) {
+    const put_raw_case cases[] = {
+        {"remote", false, "-1", "-1", "", "Hello", "Hello", "Hello", 0, "Hello", ""},
+        {"local caller: nothing on the line", true, "-1", "-1", "", "Hi", "", "Hi", 0, "Hi", ""},
+        {"display off: caller only", false, " 0", "-1", "", "Hi", "Hi", "", 0, "Hi", ""},
+        {"bell with alarm on", false, "-1", "-1", "", "\aX", "\aX", "X", 1, "\aX", ""},
+        {"bell with alarm off", false, "-1", " 0", "", "\aX", "\aX", "X", 0, "X", ""},
+        {"a lone bell with alarm off", false, "-1", " 0", "", "\a", "\a", "", 0, "", ""},
+        {"only a leading bell goes", false, "-1", " 0", "", "X\a", "X\a", "X", 1, "X\a", ""},
+        {"empty text takes a key", false, "-1", "-1", "q", "", "", "", 0, "", "q"},
+        {"one key per call", false, "-1", "-1", "ab", "Z", "Z", "Z", 0, "Z", "a"},
+        {"227 from the keyboard is dropped", false, "-1", "-1", "\xe3", "Z", "Z", "Z", 0, "Z", ""},
+    };
+    int number = 0;
+    for (const put_raw_case& c : cases) {
+        number++;
+        reset_output_world();
+        caller.local_login = c.local_login;
+        std::memcpy(caller.pcboard_sys + 0, c.display, 2);
+        std::memcpy(caller.pcboard_sys + 6, c.alarm, 2);
+        host_console_feed_keys(c.keys);
+        put_raw(c.text);
+        SCOPED_TRACE(testing::Message() << "case " << number << ": " << c.what);
+        EXPECT_EQ(sent(), c.to_caller);
+        EXPECT_EQ(screen_row(1), c.screen);
+        EXPECT_EQ(console_screen.bells, c.bells);
+        EXPECT_EQ(std::string(last_line.view()), c.last);
+        EXPECT_EQ(std::string(type_ahead.view()), c.ahead);
+    }
+}
+
+TEST_F(Output, LastLineRestartsAtCarriageReturnAndKeeps255) {
+    put_raw("abc");
+    put_raw("def");
+    EXPECT_EQ(last_line, "abcdef");
+    put_raw("\rxy");
+    EXPECT_EQ(last_line, "");
+    put_raw(std::string(200, 'a'));
+    put_raw(std::string(100, 'b'));
+    EXPECT_EQ(last_line.size(), 255);
+    EXPECT_EQ(last_line.last(), 'b');
+}
+
+TEST_F(Output, TypeAheadDropsKeysWhenFull) {
+    host_console_feed_keys(std::string(130, 'k') + "z");
+    for (int i = 0; i < 131; i++) put_raw("");
+    EXPECT_EQ(type_ahead.size(), 128);
+    EXPECT_EQ(type_ahead.last(), 'k');
+}
+
+TEST_F(Output, LocalCtrlKPurgesAndTheNextOutputShowsTheAbort) {
+    type_ahead = "xyz";
+    command_line = "A B C";
+    com_driver.receive.count = 5;
+    com_driver.receive.write_index = 6;
+    line_counter = 40;
+    host_console_feed_keys("\x0b");
+    put_raw("");
+    EXPECT_EQ(line_counter, 9000);
+    EXPECT_TRUE(type_ahead.empty());
+    EXPECT_TRUE(command_line.empty());
+    EXPECT_EQ(com_driver.receive.count, 0);
+    EXPECT_EQ(com_driver.receive.write_index, 1);
+    EXPECT_EQ(sent(), "");
+
+    put_macro_line("word");
+    EXPECT_EQ(sent(), "^K\r\nword\r\n");
+    EXPECT_EQ(line_counter, 2002);
+    EXPECT_EQ(screen_row(1), "^K");
+    EXPECT_EQ(screen_row(2), "word");
+}
+
+TEST_F(Output, ExtendedLocalKeyGoesToTheSysopKeys) {
+    // Alt-P switches printer echo on; the key never reaches type_ahead.
+    host_console_feed_keys(std::string("\0", 1) + char(scan_alt_p));
+    put_raw("x");
+    EXPECT_TRUE(caller.printer_echo);
+    EXPECT_TRUE(type_ahead.empty());
+}
+
+TEST_F(Output, NewlineCountsLinesSigned) {
+    const struct {
+        int16_t before;
+        int16_t after;
+    } cases[] = {{0, 1}, {1, 2}, {999, 1000}, {-30000, -29999}, {2000, 2001}};
+    for (const auto& c : cases) {
+        line_counter = c.before;
+        put_newline();
+        EXPECT_EQ(line_counter, c.after) << "from " << c.before;
+    }
+    EXPECT_EQ(last_line, "\n");
+    EXPECT_EQ(sent(), std::string("\r\n").append("\r\n").append("\r\n").append("\r\n").append("\r\n"));
+}
+
+TEST_F(Output, PlainOperationsSendTheirBytes) {
+    const struct {
+        const char* what;
+        void (*put)();
+        std::string expected;
+    } cases[] = {
+        {"goto_xy(1, 10)", [] { goto_xy(1, 10); }, "\x1b[10;1f"},
+        {"goto_xy(0, 255)", [] { goto_xy(0, 255); }, "\x1b[255;0f"},
+        {"clear_screen", [] { clear_screen(); }, "\x1b[2J"},
+        {"clear_to_eol", [] { clear_to_eol(); }, "\x1b[K"},
+        {"put_spaces(0)", [] { put_spaces(0); }, ""},
+        {"put_spaces(3)", [] { put_spaces(3); }, "   "},
+        {"put_bell", [] { put_bell(); }, "\a"},
+        {"put_line", [] { put_line("$RED$"); }, "$RED$\r\n"},
+        {"put_macro_text, graphics off", [] { put_macro_text("$RED$a"); }, "a"},
+        {"put_default_color, graphics on", [] { caller.graphics = true; put_default_color(); },
+         "\x1b[0m"},
+    };
+    for (const auto& c : cases) {
+        reset_output_world();
+        c.put();
+        EXPECT_EQ(sent(), c.expected) << c.what;
+    }
+}
+
+TEST_F(Output, ErasePromptLine) {
+    // Graphics on: back to column 1 and clear to the end of the line.
+    caller.graphics = true;
+    put_raw("Prompt? ");
+    fake_line.from_door.clear();
+    erase_prompt_line(3);
+    EXPECT_EQ(sent(), "\r\x1b[K\x1b[0m");
+
+    // Graphics off: blanks over the prompt and the extra width, taken modulo 256.
+    const struct {
+        int prompt;
+        int extra;
+        int blanks;
+    } cases[] = {{8, 3, 11}, {0, 0, 0}, {250, 10, 4}};
+    for (const auto& c : cases) {
+        reset_output_world();
+        put_raw(std::string(size_t(c.prompt), 'p'));
+        fake_line.from_door.clear();
+        erase_prompt_line(c.extra);
+        EXPECT_EQ(sent(), "\r" + std::string(size_t(c.blanks), ' ') + "\r")
+            << c.prompt << " + " << c.extra;
+    }
+}
+
+TEST_F(Output, PrinterEchoGetsTheFirst128CharactersAndStopsOnTimeOut) {
+    caller.system_settings.printer_port = 1;
+    caller.printer_echo = true;
+    put_raw(std::string(200, 'p'));
+    EXPECT_EQ(printed, std::string(128, 'p'));
+    EXPECT_TRUE(caller.printer_echo);
+
+    printed.clear();
+    printer_timeout_after = 2;
+    std::memcpy(caller.pcboard_sys + 2, "-1", 2);
+    put_raw("abcdef");
+    EXPECT_EQ(printed, "ab");
+    EXPECT_FALSE(caller.printer_echo);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(caller.pcboard_sys + 2), 2), " 0");
+    EXPECT_EQ(sent(), std::string(200, 'p') + "abcdef");
+
+    // The erase of a prompt line feeds the printer a line.
+    printed.clear();
+    printer_timeout_after = -1;
+    caller.printer_echo = true;
+    last_line.clear();
+    erase_prompt_line(0);
+    EXPECT_EQ(printed, "\n\r\r");
+}
+
+TEST_F(Output, DebugLogGetsEveryTextWithoutLineEnds) {
+    std::string path = testing::TempDir() + "output_debug.out";
+    std::remove(path.c_str());
+    caller.debug_log_name = path;
+    open_debug_log();
+    ASSERT_TRUE(caller.debug_log_open);
+    std::memcpy(caller.pcboard_sys + 6, " 0", 2);
+    put_raw("one");
+    put_raw("\atwo");
+    put_newline();
+    close_debug_log();
+    std::ifstream in(path, std::ios::binary);
+    std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(log, "one\atwo\r\n");
+    std::remove(path.c_str());
+}
+
+TEST_F(Output, OutputInitMarksTheDebugLogClosedAndZeroesTheQueues) {
+    caller.debug_log_open = true;
+    com_driver.transmit.count = 7;
+    com_driver.transmit.bytes[3] = 'x';
+    output_init();
+    EXPECT_FALSE(caller.debug_log_open);
+    EXPECT_EQ(com_driver.transmit.count, 0);
+    EXPECT_EQ(com_driver.transmit.bytes[3], 0);
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+// The host clock and sleep, and the fake clock tests put in their place.
+#include "platform/host_clock.h"
+
+#include <sys/time.h>
+#include <time.h>
+
+#include <cerrno>
+
+namespace {
+
+void real_now(host_date_time* out) {
+    struct timeval tv;
+    ::gettimeofday(&tv, nullptr);
+    time_t seconds = tv.tv_sec;
+    struct tm local;
+    ::localtime_r(&seconds, &local);
+    out->year = local.tm_year + 1900;
+    out->month = local.tm_mon + 1;
+    out->day = local.tm_mday;
+    out->day_of_week = local.tm_wday;
+    out->hour = local.tm_hour;
+    out->minute = local.tm_min;
+    out->second = local.tm_sec;
+    out->hundredth = int(tv.tv_usec / 10000);
+}
+
+int64_t real_monotonic_ms() {
+    struct timespec ts;
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void real_sleep_ms(int32_t ms) {
+    if (ms <= 0) return;
+    struct timespec left = {ms / 1000, long(ms % 1000) * 1000000L};
+    while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+}
+
+constexpr host_clock_ops real_clock_ops = {real_now, real_monotonic_ms, real_sleep_ms};
+
+// The fake clock: a moment as milliseconds since 1 January 1980 (local, no zones).
+int64_t fake_ms = 0;
+int64_t fake_monotonic = 0;
+int32_t fake_advance_per_read = 0;
+int64_t fake_slept = 0;
+
+bool leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+int days_in_month(int year, int month) {
+    static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && leap(year) ? 29 : days[month - 1];
+}
+
+int64_t to_fake_ms(const host_date_time& t) {
+    int64_t days = 0;
+    for (int y = 1980; y < t.year; y++) days += leap(y) ? 366 : 365;
+    for (int m = 1; m < t.month; m++) days += days_in_month(t.year, m);
+    days += t.day - 1;
+    return ((days * 24 + t.hour) * 60 + t.minute) * 60000 + int64_t(t.second) * 1000 + t.hundredth * 10;
+}
+
+host_date_time from_fake_ms(int64_t ms) {
+    host_date_time t;
+    int64_t days = ms / 86400000;
+    int64_t in_day = ms % 86400000;
+    t.day_of_week = int((days + 2) % 7);  // 1 January 1980 was a Tuesday
+    int year = 1980;
+    while (days >= (leap(year) ? 366 : 365)) days -= leap(year++) ? 366 : 365;
+    int month = 1;
+    while (days >= days_in_month(year, month)) days -= days_in_month(year, month++);
+    t.year = year;
+    t.month = month;
+    t.day = int(days) + 1;
+    t.hour = int(in_day / 3600000);
+    t.minute = int(in_day / 60000 % 60);
+    t.second = int(in_day / 1000 % 60);
+    t.hundredth = int(in_day % 1000 / 10);
+    return t;
+}
+
+void fake_now(host_date_time* out) {
+    *out = from_fake_ms(fake_ms);
+    fake_ms += fake_advance_per_read;
+    fake_monotonic += fake_advance_per_read;
+}
+
+int64_t fake_monotonic_ms() { return fake_monotonic; }
+
+void fake_sleep_ms(int32_t ms) {
+    if (ms <= 0) return;
+    fake_slept += ms;
+    host_clock_advance(ms);
+}
+
+}  // namespace
+
+host_clock_ops host_clock = real_clock_ops;
+
+void reset_host_clock() {
+    host_clock = real_clock_ops;
+    fake_ms = 0;
+    fake_monotonic = 0;
+    fake_advance_per_read = 0;
+    fake_slept = 0;
+}
+
+host_date_time host_now() {
+    host_date_time t;
+    host_clock.now(&t);
+    return t;
+}
+
+int64_t host_monotonic_ms() { return host_clock.monotonic_ms(); }
+
+void host_sleep_ms(int32_t ms) { host_clock.sleep_ms(ms); }
+
+void host_clock_use_fake(const host_date_time& start, int32_t advance_per_read_ms) {
+    host_clock = host_clock_ops{fake_now, fake_monotonic_ms, fake_sleep_ms};
+    fake_ms = to_fake_ms(start);
+    fake_monotonic = 1000000;
+    fake_advance_per_read = advance_per_read_ms < 0 ? 0 : advance_per_read_ms;
+    fake_slept = 0;
+}
+
+void host_clock_advance(int64_t ms) {
+    if (ms <= 0) return;
+    fake_ms += ms;
+    fake_monotonic += ms;
+}
+
+void host_clock_set(const host_date_time& moment) { fake_ms = to_fake_ms(moment); }
+
+int64_t host_clock_slept_ms() { return fake_slept; }

@@ -1,0 +1,43 @@
+// The host clock: local date and time of day with hundredths, a monotonic millisecond count,
+// and the sleep. Tests put in a fixed or advancing fake clock and a sleep that only moves it.
+#pragma once
+#include <cstdint>
+
+struct host_date_time {
+    int year = 1991;   // four digits
+    int month = 1;     // 1 to 12
+    int day = 1;       // 1 to 31
+    int day_of_week = 2;  // 0 Sunday to 6 Saturday
+    int hour = 0;      // 0 to 23
+    int minute = 0;
+    int second = 0;
+    int hundredth = 0; // 0 to 99
+};
+
+struct host_clock_ops {
+    void (*now)(host_date_time* out);
+    // Milliseconds since an arbitrary start; never goes backwards.
+    int64_t (*monotonic_ms)();
+    // Blocks for the given milliseconds (0 or less returns at once).
+    void (*sleep_ms)(int32_t ms);
+};
+extern host_clock_ops host_clock;
+
+// Puts back the real clock and sleep.
+void reset_host_clock();
+
+// The calls everyone makes.
+host_date_time host_now();
+int64_t host_monotonic_ms();
+void host_sleep_ms(int32_t ms);
+
+// Fake clock for tests: starts at the given moment; every reading of host_now then
+// moves it on by advance_per_read_ms (0 = a fixed clock). The sleep becomes a move of
+// the fake clock, so nothing waits for real.
+void host_clock_use_fake(const host_date_time& start, int32_t advance_per_read_ms = 0);
+// Moves the fake clock on (dates roll over midnight and month ends).
+void host_clock_advance(int64_t ms);
+// Sets the fake clock to a moment.
+void host_clock_set(const host_date_time& moment);
+// Milliseconds slept through host_sleep_ms while the fake clock was in use.
+int64_t host_clock_slept_ms();

@@ -1,0 +1,492 @@
+// The host terminal behind the local console: curses drawing of the screen record with the
+// 16 PC colours and code page 437 glyphs, PC key decoding into a key queue, the terminal
+// handed to a shell and given back on every way out.
+#define NCURSES_WIDECHAR 1
+#include "platform/host_console.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/host_env.h"
+#include "platform/host_process.h"
+#include "platform/host_wait.h"
+
+// Code page 437 as Unicode. 0 and the blank show as a blank; 1-31 and 127 as the PC's
+// pictures for control codes, since the screen writer draws them as glyphs.
+static constexpr char32_t cp437_table[256] = {
+    U' ', U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
+    U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',
+    U'\u25BA', U'\u25C4', U'\u2195', U'\u203C', U'\u00B6', U'\u00A7', U'\u25AC', U'\u21A8',
+    U'\u2191', U'\u2193', U'\u2192', U'\u2190', U'\u221F', U'\u2194', U'\u25B2', U'\u25BC',
+    U' ', U'!', U'"', U'#', U'$', U'%', U'&', U'\'', U'(', U')', U'*', U'+', U',', U'-', U'.', U'/',
+    U'0', U'1', U'2', U'3', U'4', U'5', U'6', U'7', U'8', U'9', U':', U';', U'<', U'=', U'>', U'?',
+    U'@', U'A', U'B', U'C', U'D', U'E', U'F', U'G', U'H', U'I', U'J', U'K', U'L', U'M', U'N', U'O',
+    U'P', U'Q', U'R', U'S', U'T', U'U', U'V', U'W', U'X', U'Y', U'Z', U'[', U'\\', U']', U'^', U'_',
+    U'`', U'a', U'b', U'c', U'd', U'e', U'f', U'g', U'h', U'i', U'j', U'k', U'l', U'm', U'n', U'o',
+    U'p', U'q', U'r', U's', U't', U'u', U'v', U'w', U'x', U'y', U'z', U'{', U'|', U'}', U'~', U'\u2302',
+    U'\u00C7', U'\u00FC', U'\u00E9', U'\u00E2', U'\u00E4', U'\u00E0', U'\u00E5', U'\u00E7',
+    U'\u00EA', U'\u00EB', U'\u00E8', U'\u00EF', U'\u00EE', U'\u00EC', U'\u00C4', U'\u00C5',
+    U'\u00C9', U'\u00E6', U'\u00C6', U'\u00F4', U'\u00F6', U'\u00F2', U'\u00FB', U'\u00F9',
+    U'\u00FF', U'\u00D6', U'\u00DC', U'\u00A2', U'\u00A3', U'\u00A5', U'\u20A7', U'\u0192',
+    U'\u00E1', U'\u00ED', U'\u00F3', U'\u00FA', U'\u00F1', U'\u00D1', U'\u00AA', U'\u00BA',
+    U'\u00BF', U'\u2310', U'\u00AC', U'\u00BD', U'\u00BC', U'\u00A1', U'\u00AB', U'\u00BB',
+    U'\u2591', U'\u2592', U'\u2593', U'\u2502', U'\u2524', U'\u2561', U'\u2562', U'\u2556',
+    U'\u2555', U'\u2563', U'\u2551', U'\u2557', U'\u255D', U'\u255C', U'\u255B', U'\u2510',
+    U'\u2514', U'\u2534', U'\u252C', U'\u251C', U'\u2500', U'\u253C', U'\u255E', U'\u255F',
+    U'\u255A', U'\u2554', U'\u2569', U'\u2566', U'\u2560', U'\u2550', U'\u256C', U'\u2567',
+    U'\u2568', U'\u2564', U'\u2565', U'\u2559', U'\u2558', U'\u2552', U'\u2553', U'\u256B',
+    U'\u256A', U'\u2518', U'\u250C', U'\u2588', U'\u2584', U'\u258C', U'\u2590', U'\u2580',
+    U'\u03B1', U'\u00DF', U'\u0393', U'\u03C0', U'\u03A3', U'\u03C3', U'\u00B5', U'\u03C4',
+    U'\u03A6', U'\u0398', U'\u03A9', U'\u03B4', U'\u221E', U'\u03C6', U'\u03B5', U'\u2229',
+    U'\u2261', U'\u00B1', U'\u2265', U'\u2264', U'\u2320', U'\u2321', U'\u00F7', U'\u2248',
+    U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U'\u00A0',
+};
+
+char32_t cp437_to_unicode(uint8_t glyph) { return cp437_table[glyph]; }
+
+int unicode_to_cp437(char32_t c) {
+    if (c >= 32 && c < 127) return int(c);
+    for (int i = 128; i < 256; i++)
+        if (cp437_table[i] == c) return i;
+    return 0;
+}
+
+// ---- state ----
+
+static host_console_mode mode = host_console_mode::none;
+static bool curses_active = false;   // between newterm and the final endwin
+static bool suspended = false;       // a shell has the terminal
+static bool restore_registered = false;
+static SCREEN* term_screen = nullptr;
+static FILE* term_in = nullptr;
+static FILE* term_out = nullptr;
+static int term_in_fd = -1;
+static int device_fd = -1;
+static bool sixteen_colors = false;
+static bool redraw_all = true;
+
+// What the host terminal shows now (or, before a deferred choice, the last drawn record).
+static host_cell shown[host_console_max_rows][host_console_columns];
+static int shown_rows = 0;
+static int shown_cursor_x = 0, shown_cursor_y = 0;
+static bool shown_cursor_visible = true;
+static bool anything_drawn = false;
+
+// Decoded PC key bytes, oldest first. 256 bytes hold more keys than a PC's 15-key buffer;
+// keys beyond that are dropped as a full BIOS buffer drops them.
+static constexpr int key_queue_size = 256;
+static uint8_t key_queue[key_queue_size];
+static int key_head = 0, key_count = 0;
+
+static void push_key(uint8_t b) {
+    if (key_count == key_queue_size) return;
+    key_queue[(key_head + key_count) % key_queue_size] = b;
+    key_count++;
+}
+static void push_extended(uint8_t scan) {
+    if (key_count + 2 > key_queue_size) return;  // both bytes or none
+    push_key(0);
+    push_key(scan);
+}
+
+void host_console_feed_keys(std::string_view bytes) {
+    for (char c : bytes) push_key(uint8_t(c));
+}
+
+int host_console_next_key() {
+    if (key_count == 0) return -1;
+    uint8_t b = key_queue[key_head];
+    key_head = (key_head + 1) % key_queue_size;
+    key_count--;
+    return b;
+}
+
+host_console_mode host_console_current_mode() { return mode; }
+
+int host_console_terminal_fd() {
+    if (mode == host_console_mode::tty) return 0;
+    if (mode == host_console_mode::device) return device_fd;
+    return -1;
+}
+
+// ---- key decoding ----
+
+struct curses_key_entry {
+    int curses_key;
+    uint8_t scan_code;
+};
+static constexpr curses_key_entry curses_key_table[] = {
+    {KEY_UP, 0x48},   {KEY_DOWN, 0x50},  {KEY_LEFT, 0x4B},  {KEY_RIGHT, 0x4D},
+    {KEY_HOME, 0x47}, {KEY_FIND, 0x47},  {KEY_A1, 0x47},    {KEY_END, 0x4F},
+    {KEY_SELECT, 0x4F}, {KEY_C1, 0x4F},  {KEY_PPAGE, 0x49}, {KEY_A3, 0x49},
+    {KEY_NPAGE, 0x51}, {KEY_C3, 0x51},   {KEY_IC, 0x52},    {KEY_DC, 0x53},
+    {KEY_B2, 0x4C},   {KEY_BTAB, 0x0F},
+};
+
+// Alt with a letter: the PC scan code of the letter's key.
+static constexpr uint8_t alt_letter_scan[26] = {
+    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
+    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,
+};
+
+// Sequences of common terminals that a terminal description may lack (shifted function
+// keys above all); bound only where the description leaves them free.
+struct extra_key_entry {
+    const char* sequence;
+    int curses_key;
+};
+static const extra_key_entry extra_key_table[] = {
+    {"\033OP", KEY_F(1)},       {"\033OQ", KEY_F(2)},       {"\033OR", KEY_F(3)},
+    {"\033OS", KEY_F(4)},       {"\033[11~", KEY_F(1)},     {"\033[12~", KEY_F(2)},
+    {"\033[13~", KEY_F(3)},     {"\033[14~", KEY_F(4)},     {"\033[15~", KEY_F(5)},
+    {"\033[17~", KEY_F(6)},     {"\033[18~", KEY_F(7)},     {"\033[19~", KEY_F(8)},
+    {"\033[20~", KEY_F(9)},     {"\033[21~", KEY_F(10)},
+    {"\033[1;2P", KEY_F(13)},   {"\033[1;2Q", KEY_F(14)},   {"\033[1;2R", KEY_F(15)},
+    {"\033[1;2S", KEY_F(16)},   {"\033[15;2~", KEY_F(17)},  {"\033[17;2~", KEY_F(18)},
+    {"\033[18;2~", KEY_F(19)},  {"\033[19;2~", KEY_F(20)},  {"\033[20;2~", KEY_F(21)},
+    {"\033[21;2~", KEY_F(22)},
+    {"\033[A", KEY_UP},         {"\033[B", KEY_DOWN},       {"\033[C", KEY_RIGHT},
+    {"\033[D", KEY_LEFT},       {"\033OA", KEY_UP},         {"\033OB", KEY_DOWN},
+    {"\033OC", KEY_RIGHT},      {"\033OD", KEY_LEFT},       {"\033[H", KEY_HOME},
+    {"\033OH", KEY_HOME},       {"\033[1~", KEY_HOME},      {"\033[F", KEY_END},
+    {"\033OF", KEY_END},        {"\033[4~", KEY_END},       {"\033[5~", KEY_PPAGE},
+    {"\033[6~", KEY_NPAGE},     {"\033[2~", KEY_IC},        {"\033[3~", KEY_DC},
+};
+
+static void decode_function_key(int key) {
+    if (key >= KEY_F(1) && key <= KEY_F(10)) return push_extended(uint8_t(0x3B + key - KEY_F(1)));
+    if (key >= KEY_F(13) && key <= KEY_F(22)) return push_extended(uint8_t(0x54 + key - KEY_F(13)));
+    if (key == KEY_F(11)) return push_extended(0x85);
+    if (key == KEY_F(12)) return push_extended(0x86);
+    if (key == KEY_BACKSPACE) return push_key(8);
+    if (key == KEY_ENTER) return push_key(13);
+    if (key == KEY_RESIZE) {
+        redraw_all = true;
+        return;
+    }
+    for (const curses_key_entry& e : curses_key_table)
+        if (e.curses_key == key) return push_extended(e.scan_code);
+}
+
+static void decode_character(wint_t c) {
+    if (c == 127) return push_key(8);  // the Backspace key of most terminals
+    if (c < 128) return push_key(uint8_t(c));
+    int glyph = unicode_to_cp437(char32_t(c));
+    if (glyph > 0) push_key(uint8_t(glyph));
+}
+
+// Reads everything the terminal has into the key queue. ESC directly followed by a letter
+// or digit is that key with Alt, as terminals send it.
+static void pump_terminal_keys() {
+    if (!curses_active || suspended) return;
+    for (;;) {
+        wint_t c;
+        int r = wget_wch(stdscr, &c);
+        if (r == ERR) return;
+        if (r == KEY_CODE_YES) {
+            decode_function_key(int(c));
+            continue;
+        }
+        if (c != 27) {
+            decode_character(c);
+            continue;
+        }
+        wint_t next;
+        int r2 = wget_wch(stdscr, &next);
+        if (r2 == ERR) {
+            push_key(27);
+            return;
+        }
+        if (r2 == KEY_CODE_YES) {
+            push_key(27);
+            decode_function_key(int(next));
+        } else if (next >= 'a' && next <= 'z') {
+            push_extended(alt_letter_scan[next - 'a']);
+        } else if (next >= 'A' && next <= 'Z') {
+            push_extended(alt_letter_scan[next - 'A']);
+        } else if (next >= '1' && next <= '9') {
+            push_extended(uint8_t(0x78 + next - '1'));
+        } else if (next == '0') {
+            push_extended(0x81);
+        } else {
+            push_key(27);
+            decode_character(next);
+        }
+    }
+}
+
+bool host_console_key_ready() {
+    pump_terminal_keys();
+    return key_count > 0;
+}
+
+// ---- taking and giving back the terminal ----
+
+// PC colour number to curses colour number.
+static constexpr short pc_to_curses_color[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+                                                COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// Pair numbers put white on black at pair 0 (the terminal's default pair), so that
+// 64 pairs suffice for the 8-colour scheme.
+static short pair_for(int foreground, int background) {
+    if (sixteen_colors) return short((foreground ^ 7) + 16 * background);
+    return short(((foreground & 7) ^ 7) + 8 * background);
+}
+
+static void setup_colors() {
+    if (!has_colors()) return;
+    start_color();
+    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+    sixteen_colors = COLORS >= 16 && COLOR_PAIRS >= 128;
+    int foregrounds = sixteen_colors ? 16 : 8;
+    for (int bg = 0; bg < 8; bg++)
+        for (int fg = 0; fg < foregrounds; fg++) {
+            short pair = pair_for(fg, bg);
+            if (pair == 0) continue;
+            short curses_fg = short(pc_to_curses_color[fg & 7] + (fg & 8));
+            init_pair(pair, curses_fg, pc_to_curses_color[bg]);
+        }
+}
+
+static void restore_terminal();
+
+static bool start_curses(int in_fd, int out_fd) {
+    int in_copy = dup(in_fd), out_copy = dup(out_fd);
+    if (in_copy < 0 || out_copy < 0) {
+        if (in_copy >= 0) close(in_copy);
+        if (out_copy >= 0) close(out_copy);
+        return false;
+    }
+    fcntl(in_copy, F_SETFD, FD_CLOEXEC);
+    fcntl(out_copy, F_SETFD, FD_CLOEXEC);
+    term_in = fdopen(in_copy, "r");
+    term_out = fdopen(out_copy, "w");
+    if (!term_in || !term_out) return false;
+    term_screen = newterm(nullptr, term_out, term_in);
+    if (!term_screen) return false;
+    set_term(term_screen);
+    curses_active = true;
+    term_in_fd = in_copy;
+    raw();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    meta(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    set_escdelay(25);
+    scrollok(stdscr, FALSE);
+    leaveok(stdscr, FALSE);
+    setup_colors();
+    for (const extra_key_entry& e : extra_key_table)
+        if (key_defined(e.sequence) == 0) define_key(e.sequence, e.curses_key);
+    redraw_all = true;
+    host_wait_watch(host_wait_keyboard_slot, term_in_fd, host_console_key_ready);
+    return true;
+}
+
+static int terminal_rows(int fd) {
+    struct winsize ws;
+    if (ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0) return ws.ws_row;
+    return 25;
+}
+
+static void register_restore() {
+    if (restore_registered) return;
+    restore_registered = true;
+    host_add_restore(restore_terminal);
+}
+
+static int real_prepare() {
+    host_wait_watch(host_wait_keyboard_slot, -1, host_console_key_ready);
+    std::string_view choice = host_getenv("LINTEL_CONSOLE");
+    if (choice == "none") {
+        mode = host_console_mode::none;
+        return 0;
+    }
+    if (choice.empty()) {
+        if (!isatty(0) || !isatty(1)) {
+            mode = host_console_mode::none;
+            return 0;
+        }
+        mode = host_console_mode::deferred;
+        register_restore();
+        return terminal_rows(1);
+    }
+    if (choice == "tty") {
+        mode = host_console_mode::tty;
+        register_restore();
+        if (!start_curses(0, 1)) {
+            mode = host_console_mode::none;
+            return 0;
+        }
+        return LINES;
+    }
+    std::string path(choice);
+    device_fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (device_fd < 0) {
+        std::fprintf(stderr, "LINTEL_CONSOLE: cannot open %s; the local screen is not shown\n", path.c_str());
+        mode = host_console_mode::none;
+        return 0;
+    }
+    mode = host_console_mode::device;
+    register_restore();
+    if (!start_curses(device_fd, device_fd)) {
+        mode = host_console_mode::none;
+        return 0;
+    }
+    return LINES;
+}
+
+static void real_attach(bool caller_on_stdio) {
+    if (mode != host_console_mode::deferred) return;
+    if (caller_on_stdio) {
+        mode = host_console_mode::none;
+        return;
+    }
+    mode = host_console_mode::tty;
+    if (!start_curses(0, 1)) mode = host_console_mode::none;
+    redraw_all = true;
+}
+
+static void remember_drawn(const host_cell* cells, int rows, int cursor_x, int cursor_y, bool visible) {
+    std::memcpy(shown, cells, sizeof(host_cell) * size_t(rows) * host_console_columns);
+    shown_rows = rows;
+    shown_cursor_x = cursor_x;
+    shown_cursor_y = cursor_y;
+    shown_cursor_visible = visible;
+    anything_drawn = true;
+}
+
+static void draw_cell(int y, int x, host_cell cell) {
+    int fg = cell.attribute & 0x0F, bg = (cell.attribute >> 4) & 7;
+    attr_t attrs = A_NORMAL;
+    short pair = 0;
+    if (has_colors()) {
+        pair = pair_for(fg, bg);
+        if (!sixteen_colors && (fg & 8)) attrs |= A_BOLD;
+    } else {
+        if (bg != 0) attrs |= A_REVERSE;
+        if (fg & 8) attrs |= A_BOLD;
+    }
+    if (cell.attribute & 0x80) attrs |= A_BLINK;
+    wchar_t text[2] = {wchar_t(cp437_table[cell.glyph]), 0};
+    cchar_t cc;
+    setcchar(&cc, text, attrs, pair, nullptr);
+    mvwadd_wch(stdscr, y, x, &cc);
+}
+
+static void real_draw(const host_cell* cells, int rows, int cursor_x, int cursor_y, bool visible) {
+    if (rows > host_console_max_rows) rows = host_console_max_rows;
+    if (mode == host_console_mode::deferred) return remember_drawn(cells, rows, cursor_x, cursor_y, visible);
+    if (!curses_active || suspended) return;
+    bool changed = redraw_all || rows != shown_rows || cursor_x != shown_cursor_x ||
+                   cursor_y != shown_cursor_y || visible != shown_cursor_visible;
+    if (redraw_all) clearok(curscr, TRUE);
+    for (int y = 0; y < rows && y < LINES; y++) {
+        const host_cell* row = cells + y * host_console_columns;
+        if (!redraw_all && std::memcmp(row, shown[y], sizeof(shown[y])) == 0) continue;
+        for (int x = 0; x < host_console_columns && x < COLS; x++) {
+            if (redraw_all || row[x].glyph != shown[y][x].glyph || row[x].attribute != shown[y][x].attribute)
+                draw_cell(y, x, row[x]);
+        }
+        changed = true;
+    }
+    if (!changed) return;
+    remember_drawn(cells, rows, cursor_x, cursor_y, visible);
+    redraw_all = false;
+    bool on_screen = visible && cursor_y >= 1 && cursor_y <= LINES && cursor_x >= 1 && cursor_x <= COLS;
+    curs_set(on_screen ? 1 : 0);
+    if (on_screen) wmove(stdscr, cursor_y - 1, cursor_x - 1);
+    wnoutrefresh(stdscr);
+    doupdate();
+}
+
+static void real_beep() {
+    if (curses_active && !suspended) beep();
+}
+
+static void real_suspend() {
+    if (!curses_active || suspended) return;
+    def_prog_mode();
+    endwin();
+    suspended = true;
+    host_wait_watch(host_wait_keyboard_slot, -1, host_console_key_ready);
+}
+
+static void real_resume() {
+    if (!curses_active || !suspended) return;
+    reset_prog_mode();
+    suspended = false;
+    redraw_all = true;
+    host_wait_watch(host_wait_keyboard_slot, term_in_fd, host_console_key_ready);
+}
+
+void host_console_dump_text(const host_cell* cells, int last_row) {
+    std::string out;
+    for (int y = 0; y < last_row; y++) {
+        const host_cell* row = cells + y * host_console_columns;
+        int end = host_console_columns;
+        while (end > 0 && row[end - 1].glyph == ' ') end--;
+        for (int x = 0; x < end; x++) {
+            char32_t c = cp437_table[row[x].glyph];
+            if (c < 0x80) {
+                out += char(c);
+            } else if (c < 0x800) {
+                out += char(0xC0 | (c >> 6));
+                out += char(0x80 | (c & 0x3F));
+            } else {
+                out += char(0xE0 | (c >> 12));
+                out += char(0x80 | ((c >> 6) & 0x3F));
+                out += char(0x80 | (c & 0x3F));
+            }
+        }
+        out += '\n';
+    }
+    size_t done = 0;
+    while (done < out.size()) {
+        ssize_t n = write(1, out.data() + done, out.size() - done);
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+}
+
+// Also reached from the fatal-signal path: ends curses once and leaves the terminal as found.
+static void restore_terminal() {
+    if (curses_active) {
+        curses_active = false;
+        suspended = false;
+        endwin();
+        if (term_out) std::fflush(term_out);
+    } else if (mode == host_console_mode::deferred && anything_drawn) {
+        // The terminal was never taken: show the text the door wrote (a usage text,
+        // an error report) so that it is not lost.
+        int last = shown_cursor_y;
+        if (last > shown_rows) last = shown_rows;
+        host_console_dump_text(&shown[0][0], last);
+        anything_drawn = false;
+    }
+}
+
+static void real_restore() { restore_terminal(); }
+
+const host_console_device host_console_real = {
+    real_prepare, real_attach, real_draw, real_beep, real_suspend, real_resume, real_restore,
+};
+host_console_device host_console = host_console_real;
+
+void reset_host_console() {
+    restore_terminal();
+    host_console = host_console_real;
+    mode = host_console_mode::none;
+    key_head = key_count = 0;
+    shown_rows = 0;
+    anything_drawn = false;
+    redraw_all = true;
+}

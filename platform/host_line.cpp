@@ -1,0 +1,262 @@
+// The host endpoint behind a COM port: LINTEL_COMn names stdio (default), fd:N or a device
+// path. Terminals go into raw 8-bit mode and are given back as found; modem lines where the
+// device has them. Also the in-memory line of the tests.
+#include "platform/host_line.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/host_env.h"
+#include "platform/host_process.h"
+
+namespace {
+
+// One descriptor of the open line and what it was like when found.
+struct line_end {
+    int fd = -1;
+    bool is_terminal = false;
+    termios saved_mode{};
+    int saved_flags = -1;
+};
+
+struct real_line_state {
+    bool open = false;
+    bool owns_fd = false;   // opened from a device path: closed again at close
+    line_end in;            // bytes from the caller
+    line_end out;           // bytes to the caller (the same descriptor except for stdio)
+    bool modem_lines = false;  // TIOCMGET works: DCD, DTR, RTS and CTS are real
+    bool gone = false;         // the other end went away
+    bool dtr_hung_up = false;  // DTR lowered on a line without modem lines
+};
+
+real_line_state real;
+
+void keep_as_found(line_end& end) {
+    end.saved_flags = fcntl(end.fd, F_GETFL);
+    end.is_terminal = isatty(end.fd) && tcgetattr(end.fd, &end.saved_mode) == 0;
+}
+
+// Raw 8-bit: every byte value passes both ways; the speed stays as found (cfmakeraw
+// leaves it alone). Non-blocking so that a full line never stops the door.
+void make_raw(const line_end& end) {
+    if (end.saved_flags >= 0) fcntl(end.fd, F_SETFL, end.saved_flags | O_NONBLOCK);
+    if (!end.is_terminal) return;
+    termios raw = end.saved_mode;
+    cfmakeraw(&raw);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(end.fd, TCSANOW, &raw);
+}
+
+void give_back(const line_end& end) {
+    if (end.fd < 0) return;
+    if (end.is_terminal) tcsetattr(end.fd, TCSANOW, &end.saved_mode);
+    if (end.saved_flags >= 0) fcntl(end.fd, F_SETFL, end.saved_flags);
+}
+
+// Registered with the process: runs on every way out, also from a signal handler
+// (tcsetattr and fcntl are async-signal-safe).
+void restore_line() {
+    if (!real.open) return;
+    give_back(real.out);
+    if (real.in.fd != real.out.fd) give_back(real.in);
+}
+
+bool parse_fd(const char* text, int* fd) {
+    if (std::strncmp(text, "fd:", 3) != 0) return false;
+    char* end = nullptr;
+    errno = 0;
+    long n = std::strtol(text + 3, &end, 10);
+    if (end == text + 3 || *end != '\0' || errno != 0 || n < 0 || n > 65535) return false;
+    *fd = int(n);
+    return true;
+}
+
+bool real_open(int port) {
+    if (real.open) return true;
+    real = real_line_state();
+    std::signal(SIGPIPE, SIG_IGN);  // a closed socket must not end the door
+
+    char name[16];
+    std::snprintf(name, sizeof name, "LINTEL_COM%d", port);
+    std::string setting(host_getenv(name));
+    const char* endpoint = setting.empty() ? "stdio" : setting.c_str();
+
+    int fd = -1;
+    if (std::strcmp(endpoint, "stdio") == 0) {
+        real.in.fd = STDIN_FILENO;
+        real.out.fd = STDOUT_FILENO;
+    } else if (parse_fd(endpoint, &fd)) {
+        if (fcntl(fd, F_GETFD) < 0) return false;
+        real.in.fd = real.out.fd = fd;
+    } else {
+        // O_NOCTTY: a pty must never become our controlling terminal, or the caller's
+        // hang-up would kill the door with SIGHUP before it could save anything.
+        do fd = ::open(endpoint, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        while (fd < 0 && errno == EINTR);
+        if (fd < 0) return false;
+        real.in.fd = real.out.fd = fd;
+        real.owns_fd = true;
+    }
+    keep_as_found(real.in);
+    if (real.out.fd != real.in.fd) keep_as_found(real.out);
+    else real.out = real.in;
+    int modem = 0;
+    real.modem_lines = ioctl(real.in.fd, TIOCMGET, &modem) == 0;
+
+    real.open = true;
+    host_add_restore(restore_line);  // the process keeps each procedure once
+    make_raw(real.in);
+    if (real.out.fd != real.in.fd) make_raw(real.out);
+    return true;
+}
+
+void real_close() {
+    if (!real.open) return;
+    restore_line();
+    if (real.owns_fd) ::close(real.in.fd);
+    real = real_line_state();
+}
+
+bool is_hang_up_error(int e) {
+    return e == EIO || e == ECONNRESET || e == EPIPE || e == ENOTCONN || e == EBADF ||
+           e == ESHUTDOWN || e == ETIMEDOUT;
+}
+
+bool usable() { return real.open && !real.gone && !real.dtr_hung_up; }
+
+int real_read(uint8_t* bytes, int max) {
+    if (!usable() || max <= 0) return 0;
+    ssize_t n = ::read(real.in.fd, bytes, size_t(max));
+    if (n > 0) return int(n);
+    if (n == 0 || is_hang_up_error(errno)) real.gone = true;  // end of file: the caller left
+    return 0;
+}
+
+int real_write(const uint8_t* bytes, int count) {
+    if (!usable() || count <= 0) return 0;
+    ssize_t n = ::write(real.out.fd, bytes, size_t(count));
+    if (n > 0) return int(n);
+    if (n < 0 && is_hang_up_error(errno)) real.gone = true;
+    return 0;
+}
+
+// Waits on one descriptor; a hang-up or error marks the line gone.
+bool wait_on(int fd, short events, int timeout_ms) {
+    if (!usable()) return false;
+    pollfd p = {fd, events, 0};
+    int ready = poll(&p, 1, timeout_ms < 0 ? 0 : timeout_ms);
+    if (ready <= 0) return false;
+    if (p.revents & events) return true;
+    if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) real.gone = true;
+    return false;
+}
+
+bool real_wait_writable(int timeout_ms) { return wait_on(real.out.fd, POLLOUT, timeout_ms); }
+bool real_wait_readable(int timeout_ms) { return wait_on(real.in.fd, POLLIN, timeout_ms); }
+
+bool real_alive() {
+    if (!usable()) return false;
+    // A hang-up with nothing left to read: poll() says so at once without reading.
+    pollfd p = {real.in.fd, POLLIN, 0};
+    if (poll(&p, 1, 0) > 0 && !(p.revents & POLLIN) && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
+        real.gone = true;
+    return !real.gone;
+}
+
+int modem_bits() {
+    int bits = 0;
+    if (ioctl(real.in.fd, TIOCMGET, &bits) != 0) return 0;
+    return bits;
+}
+
+bool real_carrier() {
+    if (!real_alive() || host_hangup_signalled()) return false;
+    return !real.modem_lines || (modem_bits() & TIOCM_CD) != 0;
+}
+
+bool real_cts() {
+    if (!real.open || !real.modem_lines) return true;
+    return (modem_bits() & TIOCM_CTS) != 0;
+}
+
+void set_modem_bit(int bit, bool on) { ioctl(real.in.fd, on ? TIOCMBIS : TIOCMBIC, &bit); }
+
+void real_set_dtr(bool on) {
+    if (!real.open) return;
+    if (real.modem_lines) set_modem_bit(TIOCM_DTR, on);
+    else if (!on) real.dtr_hung_up = true;  // no modem to hang up: the line ends here
+}
+
+void real_set_rts(bool on) {
+    if (real.open && real.modem_lines) set_modem_bit(TIOCM_RTS, on);
+}
+
+int real_input_fd() { return usable() ? real.in.fd : -1; }
+int real_output_fd() { return usable() ? real.out.fd : -1; }
+
+// The in-memory line.
+bool fake_usable() { return fake_line.opened && fake_line.alive; }
+
+bool fake_open(int port) {
+    fake_line.opened = true;
+    fake_line.opened_port = port;
+    return true;
+}
+void fake_close() { fake_line.opened = false; }
+int fake_read(uint8_t* bytes, int max) {
+    if (!fake_usable() || max <= 0) return 0;
+    int n = int(fake_line.to_door.size()) < max ? int(fake_line.to_door.size()) : max;
+    std::memcpy(bytes, fake_line.to_door.data(), size_t(n));
+    fake_line.to_door.erase(0, size_t(n));
+    return n;
+}
+int fake_write(const uint8_t* bytes, int count) {
+    if (!fake_usable() || count <= 0) return 0;
+    fake_line.write_calls++;
+    int n = count;
+    if (fake_line.write_room >= 0 && n > fake_line.write_room) n = fake_line.write_room;
+    fake_line.from_door.append(reinterpret_cast<const char*>(bytes), size_t(n));
+    if (fake_line.write_room >= 0) fake_line.write_room -= n;
+    return n;
+}
+bool fake_wait_writable(int) { return fake_usable() && fake_line.write_room != 0; }
+bool fake_wait_readable(int) { return fake_usable() && !fake_line.to_door.empty(); }
+bool fake_alive() { return fake_usable(); }
+bool fake_carrier() { return fake_usable() && fake_line.carrier; }
+bool fake_cts() { return fake_line.cts; }
+void fake_set_dtr(bool on) { fake_line.dtr = on; }
+void fake_set_rts(bool on) { fake_line.rts = on; }
+int fake_no_fd() { return -1; }
+
+}  // namespace
+
+const host_line_device host_line_real = {
+    real_open, real_close, real_read, real_write, real_wait_writable, real_wait_readable,
+    real_alive, real_carrier, real_cts, real_set_dtr, real_set_rts, real_input_fd, real_output_fd,
+};
+const host_line_device host_line_fake = {
+    fake_open, fake_close, fake_read, fake_write, fake_wait_writable, fake_wait_readable,
+    fake_alive, fake_carrier, fake_cts, fake_set_dtr, fake_set_rts, fake_no_fd, fake_no_fd,
+};
+host_line_device host_line = host_line_real;
+fake_line_state fake_line;
+
+void host_line_use_fake() {
+    fake_line = fake_line_state();
+    host_line = host_line_fake;
+}
+
+void reset_host_line() {
+    real_close();
+    fake_line = fake_line_state();
+    host_line = host_line_real;
+}

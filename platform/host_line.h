@@ -1,0 +1,65 @@
+// The host endpoint behind a COM port: stdio, fd:N or a device path (LINTEL_COMn),
+// raw mode and its restore, carrier, DTR, RTS and CTS; and an in-memory line for tests.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// The device table. Every operation works on the one open line; with no line open
+// reads give nothing, writes take nothing and carrier is absent.
+struct host_line_device {
+    // Opens the endpoint of COM port (1 to 8) and puts a terminal into raw 8-bit mode.
+    // False when the endpoint cannot be opened (the line then has no carrier).
+    bool (*open)(int port);
+    // Gives the endpoint back as it was found and closes what open opened.
+    void (*close)();
+    // Reads what is waiting, at most max bytes, without blocking. Returns the count
+    // (0 = nothing waiting); a hang-up of the other end is noted for carrier().
+    int (*read)(uint8_t* bytes, int max);
+    // Writes as much of bytes as the endpoint takes now, without blocking; returns
+    // the count taken (0 = full or gone).
+    int (*write)(const uint8_t* bytes, int count);
+    // Blocks until the endpoint can take output (true) or timeout_ms passes, the
+    // line is gone or a signal arrives (false).
+    bool (*wait_writable)(int timeout_ms);
+    // Blocks until a byte can be read (true) or timeout_ms passes, the line is gone or
+    // a signal arrives (false). Only the caller's line is watched.
+    bool (*wait_readable)(int timeout_ms);
+    // False once the endpoint can carry no more bytes: not open, the other end gone
+    // (end of file, hang-up, reset, broken pipe) or hung up by lowering DTR.
+    bool (*alive)();
+    // Carrier: DCD on a device with modem lines, else alive() and no SIGHUP/SIGTERM.
+    bool (*carrier)();
+    // CTS on a device with modem lines, else always on.
+    bool (*cts)();
+    void (*set_dtr)(bool on);
+    void (*set_rts)(bool on);
+    // Descriptors for the door's wait (-1 when there is none to poll).
+    int (*input_fd)();
+    int (*output_fd)();
+};
+extern host_line_device host_line;
+extern const host_line_device host_line_real;
+
+// The in-memory line of the tests. to_door is what the caller types (read by the
+// door), from_door what the door sent. write_room limits how many bytes a write takes
+// (-1 = unlimited); each write call is counted.
+struct fake_line_state {
+    bool opened = false;
+    int opened_port = 0;
+    std::string to_door;
+    std::string from_door;
+    int write_room = -1;
+    int write_calls = 0;
+    bool alive = true;
+    bool carrier = true;
+    bool cts = true;
+    bool dtr = false;
+    bool rts = false;
+};
+extern fake_line_state fake_line;
+extern const host_line_device host_line_fake;
+
+// Puts the in-memory line in the table with a fresh state.
+void host_line_use_fake();
+// Real default table (closing any open real line first) and a fresh fake state.
+void reset_host_line();

@@ -1,0 +1,37 @@
+// Standard input and output for the console tools: whole lines in, text out, and whether
+// standard output is a terminal (colours and screen clears are sent only then).
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+struct host_stdio_table {
+    // Reads the next line of standard input without its line end (LF, or CR LF).
+    // False at end of input or on a read error; a last line without LF is still returned.
+    bool (*read_line)(std::string& line);
+    // Writes the bytes to standard output; false when they could not all be written.
+    bool (*write)(const char* data, size_t size);
+    // Sends what is buffered.
+    void (*flush)();
+    // True when standard output is a terminal.
+    bool (*output_is_terminal)();
+    // True when standard input is a terminal (which then echoes what is typed).
+    bool (*input_is_terminal)();
+};
+
+extern host_stdio_table host_stdio;
+
+// Puts the real standard input and output back into the table.
+void reset_host_stdio();
+
+// The DOS console of the tools on top of the table: text written as it is, PC text colours
+// (0 to 15) as ANSI colours and the screen clear as ANSI, both only on a terminal.
+void host_stdio_put(std::string_view text);
+void host_stdio_put_line(std::string_view text);
+void host_stdio_color(int pc_color);
+void host_stdio_clear_screen();
+// Sends what was written, then reads a whole line; false at the end of input. Input that
+// does not come from a terminal is echoed with its line end, as typing would have shown it.
+bool host_stdio_get_line(std::string& line);
+// Puts the terminal's own colours back (on a terminal) and sends what was written.
+void host_stdio_finish();

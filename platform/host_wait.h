@@ -1,0 +1,32 @@
+// The door's one blocking wait: poll() on the caller's line and the local keyboard
+// with a time-out. Devices register their descriptors here; tests replace the wait.
+#pragma once
+
+// Slots of the wait: each device registers one descriptor in its own slot.
+constexpr int host_wait_line_slot = 0;      // the caller's line
+constexpr int host_wait_keyboard_slot = 1;  // the local keyboard
+constexpr int host_wait_slot_count = 4;
+
+// The replaceable part. wait_for_input blocks until a watched descriptor is
+// readable, a ready_now check answers true, a signal arrives or timeout_ms passes.
+// It answers true when input is (or may be) ready.
+struct host_wait_device {
+    bool (*wait_for_input)(int timeout_ms);
+};
+extern host_wait_device host_wait;
+extern const host_wait_device host_wait_real;
+
+// Registers fd (-1 = none) and a "bytes already buffered" check (nullptr = none)
+// in slot. A descriptor that reports hang-up or error is dropped from its slot by
+// the wait itself, since poll() would otherwise report it on every call.
+void host_wait_watch(int slot, int fd, bool (*ready_now)());
+// Also wakes the wait when fd (-1 = no longer) can take output: a transmit queue waits.
+void host_wait_want_output(int slot, int fd);
+// True once the slot's descriptor reported hang-up or error; cleared by host_wait_watch.
+bool host_wait_hung_up(int slot);
+
+// Waits through the table.
+bool host_wait_for_input(int timeout_ms);
+
+// Real default table, no descriptors watched.
+void reset_host_wait();

@@ -1,0 +1,206 @@
+// rzqtool's four actions on the question files, with the PC console on standard input/output.
+#include "tools/rzqtool/question_tool.h"
+
+#include <cstdio>
+#include <string>
+
+#include "game/question_file.h"
+#include "platform/host_stdio.h"
+#include "tools/rzqtool/tool_files.h"
+
+constexpr std::string_view dat_file = "rhymaze.dat";
+constexpr std::string_view txt_file = "rhymaze.txt";
+constexpr std::string_view newclue_file = "NEWCLUE.TXT";
+
+// PC console colours the tool writes in.
+enum : int { light_green = 10, light_cyan = 11, light_red = 12, yellow = 14, white = 15 };
+
+uint8_t tool_record[question_record_size];
+
+void reset_question_tool() {
+    for (uint8_t& b : tool_record) b = 0;
+}
+
+// The closing line: the text and the count right-aligned in 6 columns.
+static void put_total(std::string_view text, int16_t count) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%6d", int(count));
+    std::string line(text);
+    line += number;
+    host_stdio_put_line(line);
+}
+
+static int file_failure(std::string_view action, std::string_view file, int dos_error) {
+    std::string message = "Error: cannot ";
+    message += action;
+    message += " ";
+    message += file;
+    message += " (" + tool_error_text(dos_error) + ")";
+    host_stdio_put_line(message);
+    return 1;
+}
+
+// Puts the question into the record buffer and returns the record's 78 bytes.
+static std::string_view record_bytes(const question_fields& q) {
+    question_to_image(q, tool_record);
+    return std::string_view(reinterpret_cast<const char*>(tool_record), question_record_size);
+}
+
+// The records made from the lines of a question list.
+static std::string records_from_list(std::string_view list, int16_t& count) {
+    std::string records;
+    count = 0;
+    for (const cstr<255>& line : split_text_lines(list)) {
+        records += record_bytes(split_question_line(line));
+        count++;
+    }
+    return records;
+}
+
+int dump_questions() {
+    std::string data;
+    int rc = tool_read_file(dat_file, data);
+    if (rc) return file_failure("read", dat_file, rc);
+    std::string list;
+    int16_t count = 0;
+    for (size_t at = 0; at + question_record_size <= data.size(); at += question_record_size) {
+        question_fields q = question_from_image(reinterpret_cast<const uint8_t*>(data.data() + at));
+        list += join_question_line(q).view();
+        list += "\r\n";
+        count++;
+    }
+    rc = tool_replace_file(txt_file, list);
+    if (rc) return file_failure("write", txt_file, rc);
+    put_total("Total questions : ", count);
+    return 0;
+}
+
+int rebuild_questions() {
+    std::string list;
+    int rc = tool_read_file(txt_file, list);
+    if (rc) return file_failure("read", txt_file, rc);
+    int16_t count = 0;
+    std::string records = records_from_list(list, count);
+    rc = tool_replace_file(dat_file, records);
+    if (rc) return file_failure("write", dat_file, rc);
+    put_total("Total records created ", count);
+    return 0;
+}
+
+// The offset after the last complete record of rhymaze.dat, where new records go.
+static int append_point(uint32_t& offset) {
+    std::string data;
+    int rc = tool_read_file(dat_file, data);
+    offset = uint32_t(data.size() / question_record_size * question_record_size);
+    return rc;
+}
+
+int merge_new_clues() {
+    std::string list;
+    if (tool_read_file(newclue_file, list)) return 0;  // nothing proposed: a silent end
+    uint32_t offset = 0;
+    int rc = append_point(offset);
+    if (rc) return file_failure("open", dat_file, rc);
+    int16_t count = 0;
+    std::string records = records_from_list(list, count);
+    rc = tool_write_at(dat_file, offset, records);
+    if (rc) return file_failure("write", dat_file, rc);
+    // Emptied only once every proposal is safely in rhymaze.dat.
+    rc = tool_replace_file(newclue_file, "");
+    if (rc) return file_failure("empty", newclue_file, rc);
+    put_total("Total new records created ", count);
+    return 0;
+}
+
+// a to z become A to Z; nothing is cut.
+static void upper_in_place(std::string& text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = char(c - 32);
+}
+
+static void commas_to_blanks(std::string& text) {
+    for (char& c : text)
+        if (c == ',') c = ' ';
+}
+
+// One answer line, cut to the 255 characters of the DOS line buffer; false at end of input.
+static bool read_answer(int colour, std::string& answer) {
+    host_stdio_color(colour);
+    if (!host_stdio_get_line(answer)) return false;
+    if (answer.size() > 255) answer.resize(255);
+    return true;
+}
+
+static int input_ended() {
+    host_stdio_color(white);
+    host_stdio_put_line("");
+    host_stdio_put_line("Input ended; the question being entered was not saved.");
+    return 1;
+}
+
+int enter_questions() {
+    std::string probe;
+    int rc = tool_read_file(dat_file, probe);
+    if (rc) {
+        host_stdio_clear_screen();
+        host_stdio_put_line("Rhymaze question file not found");
+        return 1;
+    }
+    for (;;) {
+        host_stdio_clear_screen();
+        std::string clue, word1, word2, answer;
+        host_stdio_color(yellow);
+        host_stdio_put_line("A blank response will terminate the input ");
+        host_stdio_put_line("");
+        host_stdio_color(white);
+        host_stdio_put_line("Enter the Clue ");
+        if (!read_answer(light_cyan, clue) || clue.empty()) break;
+        commas_to_blanks(clue);
+        host_stdio_put_line("");
+        host_stdio_color(white);
+        host_stdio_put_line("Enter the first word ");
+        if (!read_answer(light_green, word1)) return input_ended();
+        commas_to_blanks(word1);
+        host_stdio_put_line("");
+        host_stdio_color(white);
+        host_stdio_put_line("Enter the second word ");
+        if (!read_answer(light_green, word2)) return input_ended();
+        commas_to_blanks(word2);
+        host_stdio_color(light_red);
+        host_stdio_put("Is this correct?  ");
+        host_stdio_color(white);
+        host_stdio_put("(Y/n)  ");
+        if (!read_answer(white, answer)) return input_ended();
+        upper_in_place(answer);
+        if (answer == "N") continue;
+
+        upper_in_place(clue);
+        upper_in_place(word1);
+        upper_in_place(word2);
+        question_fields q;
+        q.clue = clue;
+        q.word1 = word1;
+        q.word2 = word2;
+        uint32_t offset = 0;
+        rc = append_point(offset);
+        if (!rc) rc = tool_write_at(dat_file, offset, record_bytes(q));
+        if (rc) return file_failure("write", dat_file, rc);
+    }
+    host_stdio_clear_screen();
+    host_stdio_color(white);
+    host_stdio_put_line("Done...........");
+    return 0;
+}
+
+int run_rzqtool(std::string_view argument) {
+    std::string choice(argument);
+    upper_in_place(choice);
+    host_stdio_clear_screen();
+    int code;
+    if (choice == "/D") code = dump_questions();
+    else if (choice == "/R") code = rebuild_questions();
+    else if (choice == "/M") code = merge_new_clues();
+    else code = enter_questions();
+    host_stdio_finish();
+    return code;
+}

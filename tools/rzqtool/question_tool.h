@@ -1,0 +1,18 @@
+// rzqtool: rhymaze.dat from rhymaze.txt (/R) and back (/D), callers' proposals merged from
+// NEWCLUE.TXT (/M), and questions typed in by the sysop (no switch), in the current directory.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+// The record buffer every written record passes through: bytes after a field's length keep
+// what an earlier, longer value left there.
+extern uint8_t tool_record[78];
+void reset_question_tool();
+
+// Runs the tool for its first command-line argument (empty when there is none); the exit code.
+int run_rzqtool(std::string_view argument);
+
+int dump_questions();        // /D
+int rebuild_questions();     // /R
+int merge_new_clues();       // /M
+int enter_questions();       // manual entry

@@ -1,0 +1,236 @@
+// rzqtool driven through a scripted standard input in a temporary directory: the record
+// bytes of /R and /M, the list written by /D, manual entry, and the files kept on failure.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/host_files.h"
+#include "platform/host_stdio.h"
+#include "tools/rzqtool/question_tool.h"
+
+static std::deque<std::string> script;
+static std::string screen;
+static bool on_terminal = false;
+
+static bool script_line(std::string& line) {
+    if (script.empty()) return false;
+    line = script.front();
+    script.pop_front();
+    return true;
+}
+static bool screen_write(const char* data, size_t size) {
+    screen.append(data, size);
+    return true;
+}
+static void no_flush() {}
+static bool terminal_answer() { return on_terminal; }
+static bool never_terminal() { return false; }
+
+class QuestionTool : public ::testing::Test {
+protected:
+    std::filesystem::path dir;
+    std::filesystem::path previous;
+
+    void SetUp() override {
+        previous = std::filesystem::current_path();
+        char pattern[] = "/tmp/rzqtool_test_XXXXXX";
+        dir = mkdtemp(pattern);
+        std::filesystem::current_path(dir);
+        reset_host_files();
+        reset_question_tool();
+        host_stdio = {script_line, screen_write, no_flush, terminal_answer, never_terminal};
+        script.clear();
+        screen.clear();
+        on_terminal = false;
+    }
+    void TearDown() override {
+        reset_host_stdio();
+        reset_host_files();
+        std::filesystem::current_path(previous);
+        std::filesystem::remove_all(dir);
+    }
+    static void write_file(const std::string& name, const std::string& data) {
+        std::ofstream(name, std::ios::binary) << data;
+    }
+    static std::string read_file(const std::string& name) {
+        std::ifstream in(name, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+};
+
+// The 78 bytes of a record whose unused bytes are zero.
+static std::string record(const std::string& clue, const std::string& word1, const std::string& word2) {
+    std::string r(78, '\0');
+    r[0] = char(clue.size());
+    r.replace(1, clue.size(), clue);
+    r[46] = char(word1.size());
+    r.replace(47, word1.size(), word1);
+    r[62] = char(word2.size());
+    r.replace(63, word2.size(), word2);
+    return r;
+}
+
+TEST_F(QuestionTool, RebuildSplitsEveryLineAsTheDoorReadsIt) {
+    struct {
+        std::string line, clue, word1, word2;
+    } cases[] = {
+        {"Overweight feline,FAT,CAT", "Overweight feline", "FAT", "CAT"},
+        {"no commas at all in this line", "", "", "no commas at al"},
+        {"One,two,three,four", "One", "two", "three,four"},
+        {" padded , A , B ", " padded ", " A ", " B "},
+        {"only clue,", "only clue", "", ""},
+        {std::string(50, 'c') + "," + std::string(20, 'w') + "," + std::string(20, 'v'),
+         std::string(45, 'c'), std::string(15, 'w'), std::string(15, 'v')},
+        {"lower case,kept,as is", "lower case", "kept", "as is"},
+    };
+    std::string list;
+    for (auto& c : cases) list += c.line + "\r\n";
+    write_file("rhymaze.txt", list + "\x1a" + "after the end mark,X,Y\r\n");
+
+    EXPECT_EQ(run_rzqtool("/R"), 0);
+    std::string dat = read_file("rhymaze.dat");
+    ASSERT_EQ(dat.size(), std::size(cases) * 78);
+    for (size_t i = 0; i < std::size(cases); i++) {
+        SCOPED_TRACE("case " + std::to_string(i + 1) + ": " + cases[i].line);
+        std::string got = dat.substr(i * 78, 78);
+        auto field = [&](int offset) { return got.substr(offset + 1, size_t(uint8_t(got[offset]))); };
+        EXPECT_EQ(field(0), cases[i].clue);
+        EXPECT_EQ(field(46), cases[i].word1);
+        EXPECT_EQ(field(62), cases[i].word2);
+    }
+    EXPECT_NE(screen.find("Total records created      7"), std::string::npos) << screen;
+}
+
+TEST_F(QuestionTool, RecordBufferKeepsBytesOfEarlierLongerValues) {
+    write_file("rhymaze.txt", "Long clue here,LONGWORD,OTHERWORD\r\nAb,C,D\r\n");
+    EXPECT_EQ(run_rzqtool("/r"), 0);
+    std::string dat = read_file("rhymaze.dat");
+    ASSERT_EQ(dat.size(), 156u);
+    std::string expected = dat.substr(0, 78);  // the first record's bytes, then the second's fields
+    expected.replace(0, 3, "\x02" "Ab");
+    expected.replace(46, 2, "\x01" "C");
+    expected.replace(62, 2, "\x01" "D");
+    EXPECT_EQ(dat.substr(78, 78), expected);
+    EXPECT_EQ(expected.substr(3, 12), "ng clue here");
+}
+
+TEST_F(QuestionTool, DumpThenRebuildGivesBackTheSameQuestions) {
+    std::string dat = record("Overweight feline", "FAT", "CAT") + record("Spaced word ", "TWO WORDS ", "x") +
+                      record("", "", "");
+    write_file("rhymaze.dat", dat + std::string(30, 'z'));  // a torn last record is not a question
+    EXPECT_EQ(run_rzqtool("/D"), 0);
+    EXPECT_EQ(read_file("rhymaze.txt"), "Overweight feline,FAT,CAT\r\nSpaced word ,TWO WORDS ,x\r\n,,\r\n");
+    EXPECT_NE(screen.find("Total questions :      3"), std::string::npos) << screen;
+
+    std::string list = read_file("rhymaze.txt");
+    std::filesystem::remove("rhymaze.dat");
+    EXPECT_EQ(run_rzqtool("/R"), 0);
+    EXPECT_EQ(read_file("rhymaze.dat").size(), 3u * 78);
+    EXPECT_EQ(read_file("rhymaze.dat").substr(0, 78), dat.substr(0, 78));
+    EXPECT_EQ(run_rzqtool("/D"), 0);
+    EXPECT_EQ(read_file("rhymaze.txt"), list);
+}
+
+TEST_F(QuestionTool, MergeAppendsProposalsAndEmptiesTheList) {
+    std::string old = record("Unhappy father", "SAD", "DAD");
+    write_file("rhymaze.dat", old + "torn");
+    write_file("newclue.txt", "LARGE HOG,BIG,PIG\r\nINSECT EMBRACE,BUG,HUG\r\n");
+
+    EXPECT_EQ(run_rzqtool("/m"), 0);
+    EXPECT_EQ(read_file("rhymaze.dat"),
+              old + record("LARGE HOG", "BIG", "PIG") + record("INSECT EMBRACE", "BUG", "HUG"));
+    EXPECT_EQ(read_file("newclue.txt"), "");
+    EXPECT_NE(screen.find("Total new records created      2"), std::string::npos) << screen;
+
+    screen.clear();
+    EXPECT_EQ(run_rzqtool("/M"), 0);
+    EXPECT_EQ(read_file("rhymaze.dat").size(), 3u * 78);
+    EXPECT_NE(screen.find("Total new records created      0"), std::string::npos) << screen;
+}
+
+TEST_F(QuestionTool, MergeWithoutProposalsEndsSilently) {
+    write_file("rhymaze.dat", record("Unhappy father", "SAD", "DAD"));
+    EXPECT_EQ(run_rzqtool("/M"), 0);
+    EXPECT_EQ(screen, "");
+    EXPECT_EQ(read_file("rhymaze.dat").size(), 78u);
+}
+
+TEST_F(QuestionTool, FailuresStopWithAMessageAndKeepTheOldFile) {
+    std::string old = record("Unhappy father", "SAD", "DAD");
+    write_file("rhymaze.dat", old);
+
+    // No list to rebuild from: rhymaze.dat is not touched.
+    EXPECT_NE(run_rzqtool("/R"), 0);
+    EXPECT_NE(screen.find("rhymaze.txt"), std::string::npos) << screen;
+    EXPECT_EQ(read_file("rhymaze.dat"), old);
+
+    // The new file cannot be written: the previous one stays whole.
+    write_file("rhymaze.txt", "Large hog,BIG,PIG\r\n");
+    host_files_fail(host_call_write, 1, dos_access_denied, false);
+    EXPECT_NE(run_rzqtool("/R"), 0);
+    EXPECT_EQ(read_file("rhymaze.dat"), old);
+    EXPECT_FALSE(std::filesystem::exists("rhymaze.dat.tmp"));
+
+    // The new file cannot be renamed into place: the same.
+    host_files_clear_faults();
+    host_files_fail(host_call_rename, 2, dos_access_denied, false);
+    EXPECT_NE(run_rzqtool("/R"), 0);
+    EXPECT_EQ(read_file("rhymaze.dat"), old);
+
+    // Merging needs rhymaze.dat; the proposals stay in NEWCLUE.TXT.
+    host_files_clear_faults();
+    std::filesystem::remove("rhymaze.dat");
+    write_file("NEWCLUE.TXT", "LARGE HOG,BIG,PIG\r\n");
+    EXPECT_NE(run_rzqtool("/M"), 0);
+    EXPECT_EQ(read_file("NEWCLUE.TXT"), "LARGE HOG,BIG,PIG\r\n");
+    EXPECT_NE(run_rzqtool("/D"), 0);
+}
+
+TEST_F(QuestionTool, ManualEntryStoresUpperCaseAndDropsRefusedEntries) {
+    write_file("rhymaze.dat", "");
+    script = {"Chilly, damp fungus", "cold", "mold", "",  // confirmed with Enter
+              "Dropped clue", "a", "b", "n",              // refused
+              "Tardy partner", "late,", "mate", "y",      // comma in a word
+              ""};                                        // blank clue ends the input
+    EXPECT_EQ(run_rzqtool(""), 0);
+    EXPECT_EQ(read_file("rhymaze.dat"),
+              record("CHILLY  DAMP FUNGUS", "COLD", "MOLD") +
+                  record("TARDY PARTNER", "LATE ", "MATE").replace(14, 6, "FUNGUS"));
+    EXPECT_NE(screen.find("Done..........."), std::string::npos);
+    EXPECT_EQ(screen.find('\x1b'), std::string::npos) << "no ANSI when output is not a terminal";
+}
+
+TEST_F(QuestionTool, ManualEntryEndsCleanlyAtTheEndOfInput) {
+    write_file("rhymaze.dat", "");
+    EXPECT_EQ(run_rzqtool("/X"), 0);  // no answer at all: like a blank clue
+    EXPECT_NE(screen.find("Done..........."), std::string::npos);
+
+    script = {"Half an entry", "word"};
+    EXPECT_NE(run_rzqtool(""), 0);
+    EXPECT_EQ(read_file("rhymaze.dat"), "");
+    EXPECT_NE(screen.find("not saved"), std::string::npos) << screen;
+
+    std::filesystem::remove("rhymaze.dat");
+    screen.clear();
+    EXPECT_NE(run_rzqtool(""), 0);
+    EXPECT_NE(screen.find("Rhymaze question file not found"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists("rhymaze.dat"));
+}
+
+TEST_F(QuestionTool, TerminalGetsColoursAndClears) {
+    on_terminal = true;
+    write_file("rhymaze.dat", "");
+    script = {""};
+    EXPECT_EQ(run_rzqtool(""), 0);
+    EXPECT_NE(screen.find("\x1b[2J"), std::string::npos);
+    EXPECT_NE(screen.find("\x1b[0;1;33mA blank response will terminate the input "), std::string::npos);
+    EXPECT_NE(screen.find("\x1b[0;1;37mDone..........."), std::string::npos);
+}

@@ -6,6 +6,7 @@
 #include "lintel/support/buffered_file.h"
 #include "lintel/support/byte_fields.h"
 #include "lintel/support/clock_text.h"
+#include "lintel/support/dos_file.h"
 #include "lintel/support/heap_text.h"
 #include "lintel/support/number_text.h"
 #include "lintel/support/text_edit.h"
@@ -44,8 +45,9 @@ std::string_view node_status_text(uint8_t status) {
 
 static bool open_node_file(buffered_file& file) {
     std::string_view path = heap_view(caller.system_settings.node_file_path);
-    if (path.empty()) return false;
-    return buffered_open(file, path, node_records_per_buffer, node_record_size);
+    // A missing file is silence, not a DOS error report with its pause on every poll.
+    if (path.empty() || !dos_exists(path)) return false;
+    return !buffered_open(file, path, node_records_per_buffer, node_record_size);  // true = failed
 }
 
 static cstr<25> trimmed_field(const uint8_t* record, int offset, int width) {

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "lintel/console/input_file.h"
-#include "lintel/console/status_line.h"
 #include "lintel/console/node_status.h"
+#include "lintel/console/status_line.h"
 #include "lintel/console/sysop_keys.h"
 #include "lintel/control/caller_record.h"
 #include "lintel/control/time_limits.h"
@@ -41,12 +41,8 @@ constexpr uint8_t key_cr = 13;
 constexpr uint8_t key_esc = 27;
 constexpr uint8_t key_del = 127;
 
-// The seconds of every minute at which the status line is redrawn (and a bell may sound).
-constexpr bool is_status_second(int32_t elapsed) {
-    int32_t r = elapsed % 60;
-    return r == 2 || r == 30 || r == 55 || r == 58;
-}
-// A bell sounds on those seconds once fewer than this many seconds of the time-out remain.
+// On the status line's redraw seconds a bell sounds once fewer than this many seconds of
+// the keyboard time-out remain.
 constexpr int32_t bell_warning_seconds = 90;
 // Elapsed counts outside 0..9999 mean the clock passed midnight: start counting again.
 constexpr int32_t elapsed_limit = 9999;
@@ -133,17 +129,21 @@ uint8_t wait_for_key() {
             elapsed = 0;
             start = seconds_now();
         }
-        if (elapsed == previous) {
-            give_up_time();
-        } else if (timeout > 0 && elapsed >= timeout) {
-            keyboard_timeout_expired();
-            return key_call_ended;
-        } else if (is_status_second(elapsed)) {
-            show_status_line(status_normal);
-            // A chat never lets the keyboard time-out run out.
-            if (elapsed >= 55 && caller.chat_active) start = seconds_now();
-            if (timeout > 0 && timeout - elapsed < bell_warning_seconds) put_bell();
+        // The per-second work runs once when the second changes.
+        if (elapsed != previous) {
+            if (timeout > 0 && elapsed >= timeout) {
+                keyboard_timeout_expired();
+                return key_call_ended;
+            }
+            if (status_redraw_second(int(elapsed % 60))) {
+                show_status_line(status_normal);
+                // A chat never lets the keyboard time-out run out.
+                if (elapsed >= 55 && caller.chat_active) start = seconds_now();
+                if (timeout > 0 && timeout - elapsed < bell_warning_seconds) put_bell();
+            }
         }
+        // Nothing arrived: block on the line and the keyboard for a moment.
+        give_up_time();
         previous = elapsed;
     }
 }

@@ -2,6 +2,7 @@
 // works on its own buffer on the stack, so an action that puts text (@WAIT@) may expand again.
 #include "lintel/terminal/macros.h"
 
+#include <charconv>
 #include <cstring>
 
 #include "lintel/control/caller_record.h"
@@ -81,11 +82,14 @@ macro_text field_trimmed(const uint8_t* image, int offset, int width) {
 macro_text with_commas(std::string_view digits) { return insert_commas(digits); }
 macro_text int_commas(int16_t value) { return with_commas(int_to_text(value)); }
 macro_text word_commas(uint16_t value) { return with_commas(word_to_text(value)); }
-macro_text long_commas(int32_t value) { return with_commas(long_to_text(value)); }
-macro_text single_commas(const uint8_t* mbf) {
-    cstr<8> digits(mbf_single_to_text(mbf));
-    return with_commas(digits);
+// All the digits of a 32-bit value: the kit's 8-character number text would show the
+// first 8 digits of a larger value, a different number.
+macro_text long_commas(int32_t value) {
+    char digits[12];
+    auto result = std::to_chars(digits, digits + sizeof digits, value);
+    return with_commas(std::string_view(digits, size_t(result.ptr - digits)));
 }
+macro_text single_commas(const uint8_t* mbf) { return with_commas(mbf_single_to_text(mbf)); }
 
 // A value source: false when the source was never read (the macro stays in the text).
 using value_source = bool (*)(macro_text& value);

@@ -53,6 +53,7 @@ void reset_output() {
 }
 
 void output_init() {
+    reset_colors();
     caller.debug_log_open = false;
     com_driver.receive = com_queue{};
     com_driver.transmit = com_queue{};

@@ -27,7 +27,8 @@ extern cstr<30> last_color;   // the last result of sgr_sequence
 
 // Texts empty, line_counter 0, color_table to its initial texts.
 void reset_output();
-// Program-start set-up of output: the debug log marked closed, the serial queues zeroed.
+// Program-start set-up of output: the colour table's initial texts, the debug log marked
+// closed, the serial queues zeroed.
 void output_init();
 
 void put_raw(std::string_view text);

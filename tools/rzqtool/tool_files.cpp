@@ -83,11 +83,21 @@ int tool_write_at(std::string_view path, uint32_t offset, std::string_view data)
     return rc ? rc : close_rc;
 }
 
+static const struct {
+    int code;
+    const char* text;
+} error_texts[] = {
+    {dos_file_not_found, "file not found"},
+    {dos_path_not_found, "path not found"},
+    {dos_access_denied, "access denied"},
+    {dos_write_protected, "disk write-protected"},
+    {dos_general_failure, "write failed; the disk may be full"},
+    {dos_sharing_violation, "file in use"},
+    {dos_lock_violation, "file locked"},
+};
+
 std::string tool_error_text(int dos_error) {
-    switch (dos_error) {
-        case dos_file_not_found: return "file not found";
-        case dos_path_not_found: return "path not found";
-        case dos_access_denied: return "access denied";
-        default: return "DOS error " + std::to_string(dos_error);
-    }
+    for (const auto& entry : error_texts)
+        if (entry.code == dos_error) return entry.text;
+    return "DOS error " + std::to_string(dos_error);
 }

@@ -1,6 +1,7 @@
 // Whole-file reads and replacing writes on the host file layer for the question tool: a file
 // that is rewritten is written beside itself and renamed into place, so a failure keeps it whole.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 

@@ -59,7 +59,7 @@ TEST_F(dos_file_test, locked_file_is_tried_retry_count_times_then_cant_open) {
     uint8_t record[400];
     EXPECT_EQ(exit_code_of([&] { read_record("C:\\PCB\\USERS", 0, record, 400); }), 99);
     std::string log = read_host_file(host("$door.err"));
-    EXPECT_NE(log.find("\r\n Error: [9999] Can't open: C:\\PCB\\USERS\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\r\n Error: [9,999] Can't open: C:\\PCB\\USERS\r\n"), std::string::npos) << log;
 }
 
 TEST_F(dos_file_test, missing_file_fails_quietly_and_missing_directory_once) {
@@ -134,9 +134,10 @@ TEST_F(dos_file_test, short_write_sets_the_flag_and_checked_write_ends_the_door)
     EXPECT_EQ(dos_last_written, 3);
     EXPECT_EQ(screen, "");  // a full disk is not a DOS error
 
+    // The disk stays full, so the error log gets nothing; the screen still shows it.
     EXPECT_EQ(exit_code_of([&] { checked_write(h, "xyz", 3); }), 99);
-    std::string log = read_host_file(host("$door.err"));
-    EXPECT_NE(log.find(" Error: WRITE FAILURE, FN=C:\\FULL.DAT AX=0 CX=3\r\n"), std::string::npos) << log;
+    EXPECT_EQ(read_host_file(host("$door.err")), "");
+    EXPECT_NE(screen.find("Error: WRITE FAILURE, FN=C:\\FULL.DAT AX=0 CX=3"), std::string::npos) << screen;
 }
 
 TEST_F(dos_file_test, record_reads_and_writes_at_and_beyond_the_end) {

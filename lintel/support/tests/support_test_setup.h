@@ -98,6 +98,8 @@ protected:
         host_wait.wait_for_input = wait_moves_clock;
         reset_give_up_time();
         reset_caller_record();
+        caller.pcboard_sys[0] = '-';  // the local display on, as PCBoard sets it
+        caller.pcboard_sys[1] = '1';
         reset_debug_log();
         reset_dos_file();
         reset_readbas();

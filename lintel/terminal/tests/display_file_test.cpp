@@ -283,3 +283,38 @@ TEST(DisplayRequest, CheckedAgainstTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random files built from the pieces that steer the display, with random answers typed:
+// every display ends (the keyboard time-out ends a wait that gets no more keys).
+TEST(DisplayFile, RandomFilesAlwaysEnd) {
+    const char* const pieces[] = {"\r\n", "\n", ":", ":A", ":A B", "~", "~~", "$NOMACS$", "$HELPFILE$",
+                                  "@X", "@X1", "@X1F", "@XFF", "@X00", "$RED$", "$", "\x1b[", "\x1a",
+                                  std::string(1, '\0').c_str(), "text", "A", "\xff", ";"};
+    const char* const answers[] = {"\r", "a\r", "a b\r", "n\r", "ns\r", "?\r", "f\r", "x\r"};
+    std::mt19937 random(12345);
+    scratch_dir dir;
+    for (int round = 0; round < 150; round++) {
+        SCOPED_TRACE(round);
+        std::string bytes;
+        int count = int(random() % 60);
+        for (int i = 0; i < count; i++) {
+            size_t which = random() % std::size(pieces);
+            bytes += which == 18 ? std::string(1, '\0') : std::string(pieces[which]);
+            if (random() % 8 == 0) bytes += std::string(random() % 300, 'w');
+        }
+        start_call();
+        caller.graphics = random() % 2;
+        caller.system_settings.keyboard_timeout = 1;
+        set_page_length(random() % 2 ? 6 : 0);
+        for (int i = 0; i < 4; i++) caller_types(answers[random() % std::size(answers)]);
+        command_line = random() % 2 ? "A" : "";
+        dir.write("FUZZ", bytes);
+        display_mode mode = display_mode(random() % 3);
+        display_file("FUZZ", mode);
+        EXPECT_LE(clock_seconds(), 10 * 3600 + 5 * 60);  // ended within minutes of fake time
+    }
+}
+
+}  // namespace

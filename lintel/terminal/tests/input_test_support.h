@@ -18,6 +18,7 @@
 #include "lintel/terminal/output.h"
 #include "platform/host_clock.h"
 #include "platform/host_console.h"
+#include "platform/host_env.h"
 #include "platform/host_line.h"
 #include "platform/host_wait.h"
 
@@ -68,6 +69,7 @@ inline void start_call() {
     host_line_use_fake();
     host_clock_use_fake(ten_oclock());
     host_wait.wait_for_input = fake_wait;
+    host_env_set_max_free_block(-1);
     on_wait = nullptr;
     waits = 0;
 

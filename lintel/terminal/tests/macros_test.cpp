@@ -139,10 +139,15 @@ TEST_F(Macros, SourcesThatChangeTheValue) {
         {"downloads left", [] { put_u16(caller.pcboard_sys, 63, 4096); },
          "@BYTELIMIT@ @BYTESLEFT@", "4,096k 2,096k"},
         {"negative values", [] {
-             param_7l = -5;
+             param_7l = -1234567;
              put_u16(caller.pcboard_sys, 109, uint16_t(-3));
          },
-         "$7L$ $TIME$", "-5 -3"},
+         "$7L$ $TIME$", "-1,234,567 -3"},
+        {"numbers wider than 8 digits keep every digit", [] {
+             param_7l = -2147483647 - 1;
+             caller.last_message_number = 123456789;
+         },
+         "$7L$ $LASTMSGNO$", "-2,147,483,648 123,456,789"},
         {"logged on before midnight", [] {
              put_u16(caller.pcboard_sys, 52, 23 * 60 + 50);
              host_date_time t = host_now();

@@ -2,6 +2,7 @@
 // scripted caller.
 #include <gtest/gtest.h>
 
+#include "lintel/control/debug_log.h"
 #include "lintel/terminal/more_prompt.h"
 #include "lintel/terminal/tests/input_test_support.h"
 
@@ -265,6 +266,17 @@ TEST(TranslateAnswer, LinesLevelsAndLanguage) {
     command_line = "Y";
     translate_answer("MISSING");
     EXPECT_EQ(command_line, "Y");
+
+    // The debug log notes each translation.
+    start_call();
+    caller.debug_log_name = "DEBUG.OUT";
+    open_debug_log();
+    command_line = "Y REST";
+    translate_answer("LNTXMORE");
+    close_debug_log();
+    std::ifstream log(dir.path / "DEBUG.OUT", std::ios::binary);
+    std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(logged.find("[xlat: from=Y to=Y  SECOND THIRD REST]\r\n"), std::string::npos) << logged;
 }
 
 TEST(TranslateAnswer, DisplayRequestThenStackedAnswers) {

@@ -221,11 +221,13 @@ TEST_F(Output, DebugLogGetsEveryTextWithoutLineEnds) {
     std::remove(path.c_str());
 }
 
-TEST_F(Output, OutputInitMarksTheDebugLogClosedAndZeroesTheQueues) {
+TEST_F(Output, ProgramStartSetUp) {
     caller.debug_log_open = true;
     com_driver.transmit.count = 7;
     com_driver.transmit.bytes[3] = 'x';
+    color_table[5] = "9";
     output_init();
+    EXPECT_EQ(color_table[5], "0;1;35");
     EXPECT_FALSE(caller.debug_log_open);
     EXPECT_EQ(com_driver.transmit.count, 0);
     EXPECT_EQ(com_driver.transmit.bytes[3], 0);

@@ -1,0 +1,337 @@
+// The real door on pseudo-terminals: a remote caller plays, quits, drops carrier, is
+// refused by the daily limit; the files left behind are checked byte for byte.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstring>
+
+#include "tests/e2e/door_site.h"
+
+namespace {
+
+const char* kEnter = "Press (Enter) to continue:";
+
+std::string today_mmddyy() {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%02d-%02d-%02d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year % 100);
+    return buf;
+}
+
+// Answers a prompt: waits for its text, then types the answer and Enter.
+void answer(pty_process& p, const std::string& prompt, const std::string& reply) {
+    ASSERT_TRUE(pty_wait_for(p, prompt)) << "no prompt \"" << prompt << "\"; the door sent:\n"
+                                         << p.seen.substr(p.seen.size() > 2000 ? p.seen.size() - 2000 : 0);
+    pty_send(p, reply + "\r");
+}
+
+// From the title screen to the game menu, uncovering F, A and T of FAT / CAT.
+void play_to_menu(pty_process& p) {
+    answer(p, kEnter, "");
+    answer(p, "Do you need help?", "");
+    answer(p, "Enter your first letter", "f");
+    answer(p, "Enter your second letter", "a");
+    answer(p, "Enter your third letter", "t");
+    ASSERT_TRUE(pty_wait_for(p, "G O O D  L U C K !"));
+    answer(p, kEnter, "");
+}
+
+// The closing screens of a normal run when the caller declines everything.
+void decline_closing_screens(pty_process& p) {
+    answer(p, "Would you like to enter a clue and a pair of rhyming words? (y/N)", "n");
+    answer(p, "Do you want to see the list of winners? (Y/n)", "n");
+    answer(p, "Would you like to leave the Author or Sysop a comment? (y/N)", "n");
+    ASSERT_TRUE(pty_wait_for(p, "Thank you for playing"));
+}
+
+struct player {
+    std::string name, date;
+    int32_t runs, points, last_won;
+    int16_t plays_today;
+};
+
+std::vector<player> read_players(const std::string& path) {
+    std::string bytes = read_file(path);
+    std::vector<player> out;
+    auto i32 = [&](size_t at) {
+        uint32_t v = 0;
+        for (int k = 3; k >= 0; k--) v = (v << 8) | uint8_t(bytes[at + size_t(k)]);
+        return int32_t(v);
+    };
+    for (size_t at = 0; at + 52 <= bytes.size(); at += 52) {
+        player pl;
+        pl.name = bytes.substr(at + 1, uint8_t(bytes[at]));
+        pl.runs = i32(at + 25);
+        pl.date = bytes.substr(at + 34, uint8_t(bytes[at + 33]));
+        pl.plays_today = int16_t(uint8_t(bytes[at + 42]) | (uint8_t(bytes[at + 43]) << 8));
+        pl.points = i32(at + 44);
+        pl.last_won = i32(at + 48);
+        out.push_back(pl);
+    }
+    return out;
+}
+
+std::string player_bytes(const std::string& name, int32_t runs, const std::string& date, int16_t plays,
+                         int32_t points, int32_t last_won) {
+    std::string r(52, '\0');
+    r[0] = char(name.size());
+    r.replace(1, name.size(), name);
+    auto put32 = [&](size_t at, int32_t v) {
+        for (int k = 0; k < 4; k++) r[at + size_t(k)] = char(uint32_t(v) >> (8 * k));
+    };
+    put32(25, runs);
+    r[33] = char(date.size());
+    r.replace(34, date.size(), date);
+    r[42] = char(plays & 255);
+    r[43] = char(plays >> 8);
+    put32(44, points);
+    put32(48, last_won);
+    return r;
+}
+
+class DoorRun : public ::testing::Test {
+protected:
+    door_site site;
+    pty_process door;
+    void SetUp() override {
+        site.caller.port_speed = "38400";
+        site.caller.connect_speed = "38400";
+    }
+    void TearDown() override { pty_kill(door); }
+    std::vector<uint8_t> sys_before() { return pcboard_fixture::pcboard_sys_bytes(site.caller); }
+};
+
+TEST_F(DoorRun, RemoteCallerWinsAGameAndReturnsToTheBoard) {
+    site.write();
+    ASSERT_TRUE(site.start_remote(door));
+    play_to_menu(door);
+    // FAT is uncovered: only word 2 remains in the menu.
+    ASSERT_TRUE(pty_wait_for(door, "Q)  >  "));
+    answer(door, "", "2");
+    answer(door, "Enter your guess for Word 2  > ", "cat");
+    ASSERT_TRUE(pty_wait_for(door, "That is correct!"));
+    answer(door, kEnter, "");
+    ASSERT_TRUE(pty_wait_for(door, "Congratulation you have won!"));
+    ASSERT_TRUE(pty_wait_for(door, "You now have 500 points."));
+    answer(door, kEnter, "");
+    answer(door, "Would you like to play again ", "n");
+    decline_closing_screens(door);
+    EXPECT_EQ(pty_wait_exit(door), 0);
+
+    std::vector<player> players = read_players(site.work() + "/rz.usr");
+    ASSERT_EQ(players.size(), 2u);
+    EXPECT_EQ(players[0].name, "SYSOP");
+    EXPECT_EQ(players[1].name, "JOHN SMITH");
+    EXPECT_EQ(players[1].points, 500);
+    EXPECT_EQ(players[1].runs, 1);
+    EXPECT_EQ(players[1].plays_today, 1);
+    EXPECT_EQ(players[1].last_won, 1);
+    EXPECT_EQ(players[1].date, today_mmddyy());
+
+    std::string bulletin = read_file(site.work() + "/RZ.BLT");
+    EXPECT_NE(bulletin.find("JOHN SMITH" + std::string(14, ' ') + std::string(26, ' ') + "      500\r\n"),
+              std::string::npos);
+    EXPECT_TRUE(file_exists(site.work() + "/RZ.BLTg"));
+
+    // A normal return leaves PCBOARD.SYS as read but for minutes left and the conference word.
+    std::vector<uint8_t> before = sys_before(), after = site.dir.file("PCBOARD.SYS");
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); i++) {
+        if (i == 109 || i == 110 || i == 142 || i == 143) continue;
+        EXPECT_EQ(after[i], before[i]) << "PCBOARD.SYS offset " << i;
+    }
+    EXPECT_EQ(site.caller_log(), "");
+}
+
+TEST_F(DoorRun, FiveWrongGuessesLoseTheGame) {
+    site.write();
+    ASSERT_TRUE(site.start_remote(door));
+    play_to_menu(door);
+    for (int i = 0; i < 5; i++) {
+        ASSERT_TRUE(pty_wait_for(door, "You have " + std::to_string(5 - i) + " guesses remaining"));
+        answer(door, "Q)  >  ", "2");
+        answer(door, "Enter your guess for Word 2  > ", "zzz");
+        ASSERT_TRUE(pty_wait_for(door, "Sorry that guess was incorrect"));
+        answer(door, kEnter, "");
+    }
+    ASSERT_TRUE(pty_wait_for(door, "Sorry you have used up all your chances"));
+    answer(door, kEnter, "");
+    answer(door, "Would you like to play again ", "");
+    decline_closing_screens(door);
+    EXPECT_EQ(pty_wait_exit(door), 0);
+    std::vector<player> players = read_players(site.work() + "/rz.usr");
+    ASSERT_EQ(players.size(), 2u);
+    EXPECT_EQ(players[1].points, 0);
+    EXPECT_EQ(players[1].last_won, 0);
+}
+
+TEST_F(DoorRun, CarrierLossInTheMiddleOfAGameSavesTheCallerAndLogsTheDrop) {
+    site.write();
+    ASSERT_TRUE(site.start_remote(door));
+    answer(door, kEnter, "");
+    answer(door, "Do you need help?", "");
+    ASSERT_TRUE(pty_wait_for(door, "Enter your first letter"));
+    pty_hang_up(door);
+    EXPECT_EQ(pty_wait_exit(door, 20000), 0);
+
+    std::vector<player> players = read_players(site.work() + "/rz.usr");
+    ASSERT_EQ(players.size(), 2u);
+    EXPECT_EQ(players[1].name, "JOHN SMITH");
+    EXPECT_EQ(players[1].runs, 1);
+
+    std::string log = site.caller_log();
+    EXPECT_NE(log.find("Carrier Lost"), std::string::npos) << log;
+    EXPECT_NE(log.find(" JOHN SMITH Off Abnormally"), std::string::npos) << log;
+    EXPECT_NE(log.find(std::string(62, '*') + "\r\n"), std::string::npos) << log;
+    // Every caller-log line is 62 characters and CR LF.
+    for (size_t at = 0; at < log.size();) {
+        size_t end = log.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_EQ(end - at, 62u) << "line: " << log.substr(at, end - at);
+        at = end + 2;
+    }
+    // A dropped call blanks the caller's part of PCBOARD.SYS.
+    std::vector<uint8_t> sys = site.dir.file("PCBOARD.SYS");
+    ASSERT_GE(sys.size(), 128u);
+    for (size_t i = 9; i <= 127; i++) EXPECT_EQ(sys[i], ' ') << "offset " << i;
+}
+
+TEST_F(DoorRun, HangUpSignalEndsTheCallAsADroppedCall) {
+    site.write();
+    ASSERT_TRUE(site.start_remote(door));
+    answer(door, kEnter, "");
+    ASSERT_TRUE(pty_wait_for(door, "Do you need help?"));
+    kill(door.pid, SIGTERM);
+    EXPECT_EQ(pty_wait_exit(door, 20000), 0);
+    EXPECT_NE(site.caller_log().find(" JOHN SMITH Off Abnormally"), std::string::npos) << site.caller_log();
+    EXPECT_EQ(read_players(site.work() + "/rz.usr").size(), 2u);
+}
+
+TEST_F(DoorRun, CallerWithoutAnsiWhoDeclinesGoesBackWithoutTouchingThePlayerFile) {
+    site.caller.graphics_mode = 'N';
+    site.write();
+    ASSERT_TRUE(site.start_remote(door));
+    answer(door, "Do you want ANSI Graphics ? (Y/n)  ", "n");
+    answer(door, "Would you like to leave the Author or Sysop a comment? (y/N)", "n");
+    ASSERT_TRUE(pty_wait_for(door, "Thank you for playing"));
+    ASSERT_TRUE(pty_wait_for(door, "Returning you back to  "));
+    EXPECT_EQ(pty_wait_exit(door), 0);
+    EXPECT_FALSE(file_exists(site.work() + "/rz.usr"));
+}
+
+TEST_F(DoorRun, CallerQuitsProposesAClueAndLeavesAComment) {
+    site.write();
+    ASSERT_TRUE(site.start_remote(door));
+    play_to_menu(door);
+    answer(door, "Q)  >  ", "q");
+    answer(door, "Would you like to enter a clue and a pair of rhyming words? (y/N)", "y");
+    answer(door, "A blank response will return you to the Board", "Sleepy feline, at noon");
+    answer(door, "What is the first word >  ", "nap");
+    answer(door, "What is the second word >  ", "cat");
+    ASSERT_TRUE(pty_wait_for(door, "Okay here is what you have entered !"));
+    answer(door, "Is this correct ? (Y or n)  ", "");
+    ASSERT_TRUE(pty_wait_for(door, "Thanks for the new question, at least you will get one correct"));
+    answer(door, kEnter, "");
+    answer(door, "Do you want to see the list of winners? (Y/n)", "n");
+    answer(door, "Would you like to leave the Author or Sysop a comment? (y/N)", "y");
+    answer(door, "> ", "Great fun");
+    answer(door, "> ", "");
+    ASSERT_TRUE(pty_wait_for(door, "Thank you for your comment!"));
+    answer(door, kEnter, "");
+    ASSERT_TRUE(pty_wait_for(door, "Thank you for playing"));
+    EXPECT_EQ(pty_wait_exit(door), 0);
+
+    EXPECT_EQ(read_file(site.work() + "/newclue.txt"), "SLEEPY FELINE  AT NOON,NAP,CAT\r\n");
+    EXPECT_EQ(read_file(site.work() + "/comment.dat"),
+              today_mmddyy() + std::string(25, '-') + "\r\nJOHN SMITH\r\nGreat fun\r\n" + std::string(30, '-') +
+                  "\r\n");
+}
+
+TEST_F(DoorRun, FourthRunOfTheDayIsRefusedAndNotCounted) {
+    site.write();
+    std::string usr = player_bytes("SYSOP", 0, "", 0, 0, 0) +
+                      player_bytes("JOHN SMITH", 3, today_mmddyy(), 3, 1500, 3);
+    write_file(site.work() + "/rz.usr", usr);
+    ASSERT_TRUE(site.start_remote(door));
+    answer(door, kEnter, "");
+    ASSERT_TRUE(pty_wait_for(door, "Sorry you have exceeded the number of times a user may play this game per day"));
+    ASSERT_TRUE(pty_wait_for(door, "This limit was set by your SYSOP"));
+    answer(door, kEnter, "");
+    answer(door, "Do you want to see the list of winners? (Y/n)", "n");
+    answer(door, "Would you like to leave the Author or Sysop a comment? (y/N)", "n");
+    EXPECT_EQ(pty_wait_exit(door), 0);
+    EXPECT_EQ(read_file(site.work() + "/rz.usr"), usr);
+}
+
+TEST_F(DoorRun, CallerOnStandardInputAndOutput) {
+    site.write();
+    ASSERT_TRUE(site.start_stdio(door));
+    play_to_menu(door);
+    answer(door, "Q)  >  ", "q");
+    decline_closing_screens(door);
+    EXPECT_EQ(pty_wait_exit(door), 0);
+    EXPECT_EQ(read_players(site.work() + "/rz.usr").size(), 2u);
+}
+
+TEST_F(DoorRun, CallerPagesThroughALongDisplayWithEnterNonStopAndNo) {
+    site.config[9] = "Y";  // adoption display on: adopt.dat is shown with paging
+    site.write();
+    std::string adopt;
+    for (int i = 1; i <= 200; i++) adopt += "Adopt line " + std::to_string(i) + "\r\n";
+    write_file(site.work() + "/adopt.dat", adopt);
+    // Page length 20 in the caller's USERS record.
+    std::vector<uint8_t> users = site.dir.file("USERS");
+    users[size_t(site.caller.record_number - 1) * 400 + 110] = 20;
+    pcboard_fixture::write_file(site.dir.pcb / "USERS", users);
+
+    ASSERT_TRUE(site.start_remote(door));
+    play_to_menu(door);
+    answer(door, "Q)  >  ", "q");
+    answer(door, "Would you like to enter a clue and a pair of rhyming words? (y/N)", "n");
+    answer(door, "Do you want to see the list of winners? (Y/n)", "n");
+    answer(door, "Would you like to leave the Author or Sysop a comment? (y/N)", "n");
+    ASSERT_TRUE(pty_wait_for(door, "Adopt line 1\r\n"));
+    answer(door, "More:", "");  // Enter: one more page
+    ASSERT_TRUE(pty_wait_for(door, "Adopt line 30\r\n"));
+    answer(door, "More:", "ns");  // non-stop through a later page boundary
+    ASSERT_TRUE(pty_wait_for(door, "Adopt line 200\r\n"));
+    size_t after_all = door.seen.size();
+    answer(door, kEnter, "");
+    ASSERT_TRUE(pty_wait_for(door, "Thank you for playing"));
+    EXPECT_EQ(door.seen.find("More:", after_all), std::string::npos);
+    EXPECT_EQ(pty_wait_exit(door), 0);
+
+    // A second run: No at the first More prompt stops the display.
+    pty_process again;
+    ASSERT_TRUE(site.start_remote(again));
+    play_to_menu(again);
+    answer(again, "Q)  >  ", "q");
+    answer(again, "Would you like to enter a clue and a pair of rhyming words? (y/N)", "n");
+    answer(again, "Do you want to see the list of winners? (Y/n)", "n");
+    answer(again, "Would you like to leave the Author or Sysop a comment? (y/N)", "n");
+    answer(again, "More:", "n");
+    answer(again, kEnter, "");
+    ASSERT_TRUE(pty_wait_for(again, "Thank you for playing"));
+    EXPECT_EQ(again.seen.find("Adopt line 40\r\n"), std::string::npos);
+    EXPECT_EQ(pty_wait_exit(again), 0);
+    pty_kill(again);
+}
+
+TEST_F(DoorRun, OneParameterShowsTheUsageAndEndsWithCode99) {
+    site.write();
+    ASSERT_TRUE(site.start_remote(door, {"RZ.CNF"}));
+    EXPECT_EQ(pty_wait_exit(door), 99);
+}
+
+TEST_F(DoorRun, CallerNotLoggedInEndsWithCode99AndAnErrorLogEntry) {
+    site.caller.record_number = 0x2020;  // two blanks: PCBoard has nobody logged in
+    site.write();
+    ASSERT_TRUE(site.start_remote(door));
+    EXPECT_EQ(pty_wait_exit(door), 99);
+    std::string err = read_file(site.work() + "/$door.err");
+    EXPECT_NE(err.find("Not Logged In or Invalid User Number in PCBOARD.SYS! U=8224"), std::string::npos) << err;
+}
+
+}  // namespace

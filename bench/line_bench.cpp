@@ -1,14 +1,15 @@
 // Idle CPU and byte-to-echo latency of a program on the slave of a pseudo-terminal, the
 // bench being the caller on the master: the door, beside a minimal poll-and-echo loop.
 //
-//   rz_line_bench [--idle SECONDS] [--echoes N] [--dir DIR] [--stdio]
-//                 [--expect TEXT --send KEYS]... [--key C] [-- DOOR COMMAND...]
+//   rz_line_bench [--idle SECONDS] [--echoes N] [--stdio] [--site]
+//                 [--dir DIR] [--expect TEXT --send KEYS]... [--key C] [-- DOOR COMMAND...]
 //
-// Without a door command only the poll-and-echo loop is measured. --expect/--send pairs lead
-// the door to the prompt where it waits (keys take \r, \n, \e and \xHH); --key is the byte
-// typed at that prompt (each followed by a backspace so the line never fills). The door
-// gets the slave as LINTEL_COM1 (or, with --stdio, as its standard input and output) and
-// LINTEL_CONSOLE=none.
+// --site makes a test installation (drive C: in a temporary directory) and leads the built
+// rzdoor to the line-input prompt of a guess. Otherwise a door command may be given, with
+// --expect/--send pairs that lead it to a prompt (keys take \r, \n, \e and \xHH); without
+// one only the poll-and-echo loop is measured. --key is the byte typed at the prompt, each
+// followed by a backspace so the line never fills. The door gets the slave as LINTEL_COM1
+// (or, with --stdio, as its standard input and output) and LINTEL_CONSOLE=none.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -25,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/door_site.h"
+
 namespace {
 
 struct options {
@@ -35,7 +38,26 @@ struct options {
     std::vector<std::pair<std::string, std::string>> steps;
     char key = 'a';
     std::vector<std::string> door;
+    std::vector<std::string> env;
 };
+
+// The built door on a fresh installation, led to "Enter your guess for Word 2".
+void use_site(options& o, door_site& site) {
+    site.write();
+    o.dir = site.work();
+    o.env.push_back("LINTEL_DRIVE_C=" + site.root());
+    o.door = {std::string(RZ_BIN_DIR) + "/rzdoor", "RZ.CNF", "C:\\PCB"};
+    const char* enter = "Press (Enter) to continue:";
+    o.steps = {{enter, "\\r"},
+               {"Do you need help?", "\\r"},
+               {"Enter your first letter", "f\\r"},
+               {"Enter your second letter", "a\\r"},
+               {"Enter your third letter", "t\\r"},
+               {"G O O D  L U C K !", ""},
+               {enter, "\\r"},
+               {"Q)  >  ", "2\\r"},
+               {"Enter your guess for Word 2  > ", ""}};
+}
 
 struct figures {
     bool ok = false;
@@ -107,12 +129,17 @@ void drain(int master, std::string& seen, int timeout_ms) {
     }
 }
 
-bool wait_for_text(int master, const std::string& text, double seconds) {
-    std::string seen;
+// Waits for text after the mark in seen, then moves the mark past it.
+bool wait_for_text(int master, std::string& seen, size_t& mark, const std::string& text, double seconds) {
     double until = now_seconds() + seconds;
-    while (now_seconds() < until) {
+    for (;;) {
+        size_t at = seen.find(text, mark);
+        if (at != std::string::npos) {
+            mark = at + text.size();
+            return true;
+        }
+        if (now_seconds() >= until) break;
         drain(master, seen, 100);
-        if (seen.find(text) != std::string::npos) return true;
     }
     std::fprintf(stderr, "rz_line_bench: no \"%s\" within %.0f s; last output:\n%s\n", text.c_str(),
                  seconds, seen.substr(seen.size() > 400 ? seen.size() - 400 : 0).c_str());
@@ -166,6 +193,7 @@ figures measure(const options& o, bool door) {
         if (!door) poll_and_echo(slave);
         if (!o.dir.empty() && chdir(o.dir.c_str()) != 0) _exit(127);
         setenv("LINTEL_CONSOLE", "none", 1);
+        for (const std::string& e : o.env) putenv(const_cast<char*>(e.c_str()));
         int null_fd = open("/dev/null", O_RDWR);
         if (o.stdio) {
             setenv("LINTEL_COM1", "stdio", 1);
@@ -187,16 +215,17 @@ figures measure(const options& o, bool door) {
     close(slave);
 
     bool ready = true;
+    std::string seen;
+    size_t mark = 0;
     for (const auto& step : o.steps) {
         if (!door) break;
-        if (!wait_for_text(master, step.first, 20)) {
+        if (!wait_for_text(master, seen, mark, step.first, 20)) {
             ready = false;
             break;
         }
         send(master, unescape(step.second));
     }
     if (ready) {
-        std::string seen;
         drain(master, seen, 500);  // let the prompt settle
         double cpu = cpu_seconds_of(pid);
         double wall = now_seconds();
@@ -256,6 +285,7 @@ void report(const char* name, const figures& f) {
 int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
     options o;
+    door_site site;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
@@ -263,6 +293,7 @@ int main(int argc, char** argv) {
         else if (a == "--echoes") o.echoes = std::atoi(next().c_str());
         else if (a == "--dir") o.dir = next();
         else if (a == "--stdio") o.stdio = true;
+        else if (a == "--site") use_site(o, site);
         else if (a == "--expect") o.steps.push_back({next(), ""});
         else if (a == "--send" && !o.steps.empty()) o.steps.back().second = next();
         else if (a == "--key") o.key = unescape(next())[0];

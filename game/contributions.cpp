@@ -20,7 +20,8 @@ static constexpr int clue_input_length = 60;
 static constexpr int word_input_length = 40;
 static constexpr int comment_line_length = 60;
 
-// The caller's record was saved before these screens, so an ended call only closes the door.
+// Where these screens run the caller's record is saved already, or is not to be saved (a
+// refused run, a caller who would not play), so an ended call only closes the door.
 static void close_if_ended() {
     if (caller.end_of_call) close_door(false);
 }
@@ -105,6 +106,7 @@ void offer_comment() {
     cstr<255> answer;
     read_line(answer, 1);
     put_newline();
+    close_if_ended();
     if (!(upper_text(answer) == "Y")) return;
 
     int16_t handle = open_text_for_append(comment_file_name);

@@ -104,7 +104,6 @@ static void question_file_missing() {
 }
 
 void draw_question() {
-    question_number = next_question_number(player_record.last_won_question, 0x7FFF);
     int16_t handle = dos_open(question_file_name, dos_mode_read_write);
     if (handle == -1) {
         question_file_missing();

@@ -6,6 +6,8 @@
 
 #include <curses.h>
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -256,7 +258,16 @@ static void setup_colors() {
 
 static void restore_terminal();
 
+// Glyphs are sent as UTF-8: the character type follows the environment when that is UTF-8,
+// else the C.UTF-8 locale is used (a terminal that cannot show it still gets the ASCII part).
+static void use_utf8_characters() {
+    setlocale(LC_CTYPE, "");
+    const char* codeset = nl_langinfo(CODESET);
+    if (!codeset || std::strcmp(codeset, "UTF-8") != 0) setlocale(LC_CTYPE, "C.UTF-8");
+}
+
 static bool start_curses(int in_fd, int out_fd) {
+    use_utf8_characters();
     int in_copy = dup(in_fd), out_copy = dup(out_fd);
     if (in_copy < 0 || out_copy < 0) {
         if (in_copy >= 0) close(in_copy);
@@ -412,11 +423,19 @@ static void real_beep() {
     if (curses_active && !suspended) beep();
 }
 
+static void dump_rows(int fd, const host_cell* cells, int last_row);
+
 static void real_suspend() {
     if (!curses_active || suspended) return;
     def_prog_mode();
     endwin();
     suspended = true;
+    // The terminal's normal screen shows what the door wrote last (the notice on how to
+    // come back), as the shell starts below it.
+    int last = shown_cursor_y < shown_rows ? shown_cursor_y : shown_rows;
+    int fd = host_console_terminal_fd();
+    if (fd == 0) fd = 1;
+    if (fd >= 0) dump_rows(fd, &shown[0][0], last);
     host_wait_watch(host_wait_keyboard_slot, -1, host_console_key_ready);
 }
 
@@ -428,7 +447,7 @@ static void real_resume() {
     host_wait_watch(host_wait_keyboard_slot, term_in_fd, host_console_key_ready);
 }
 
-void host_console_dump_text(const host_cell* cells, int last_row) {
+static void dump_rows(int fd, const host_cell* cells, int last_row) {
     std::string out;
     for (int y = 0; y < last_row; y++) {
         const host_cell* row = cells + y * host_console_columns;
@@ -447,15 +466,17 @@ void host_console_dump_text(const host_cell* cells, int last_row) {
                 out += char(0x80 | (c & 0x3F));
             }
         }
-        out += '\n';
+        out += "\r\n";
     }
     size_t done = 0;
     while (done < out.size()) {
-        ssize_t n = write(1, out.data() + done, out.size() - done);
+        ssize_t n = write(fd, out.data() + done, out.size() - done);
         if (n <= 0) break;
         done += size_t(n);
     }
 }
+
+void host_console_dump_text(const host_cell* cells, int last_row) { dump_rows(1, cells, last_row); }
 
 // Also reached from the fatal-signal path: ends curses once and leaves the terminal as found.
 static void restore_terminal() {
@@ -489,4 +510,5 @@ void reset_host_console() {
     shown_rows = 0;
     anything_drawn = false;
     redraw_all = true;
+    restore_registered = false;
 }

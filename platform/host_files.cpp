@@ -261,6 +261,18 @@ int real_rename(std::string_view from, std::string_view to) {
     return dos_ok;
 }
 
+int real_replace(std::string_view from, std::string_view to) {
+    std::string from_path, to_path;
+    int rc = resolve(from, &from_path);
+    if (rc) return rc;
+    rc = resolve(to, &to_path);
+    if (rc) return rc;
+    if (!path_exists(from_path)) return missing_code(from_path);
+    if (is_directory(to_path)) return dos_access_denied;
+    if (::rename(from_path.c_str(), to_path.c_str()) != 0) return dos_code_of(errno);
+    return dos_ok;
+}
+
 int real_exists(std::string_view dos_path, bool* found) {
     *found = false;
     std::string path;
@@ -303,7 +315,7 @@ int real_current_directory(std::string* dos_path) {
 
 constexpr host_file_ops real_file_ops = {
     real_open, real_create, real_read, real_write, real_seek, real_close,
-    real_remove, real_rename, real_exists, real_size, real_lock, real_current_directory,
+    real_remove, real_rename, real_replace, real_exists, real_size, real_lock, real_current_directory,
 };
 
 // The fault seam.
@@ -409,6 +421,11 @@ int host_file_delete(std::string_view dos_path) {
 int host_file_rename(std::string_view from, std::string_view to) {
     if (int e = injected(host_call_rename)) return e;
     return host_files.rename(from, to);
+}
+
+int host_file_replace(std::string_view from, std::string_view to) {
+    if (int e = injected(host_call_rename)) return e;
+    return host_files.replace(from, to);
 }
 
 int host_file_exists(std::string_view dos_path, bool* found) {

@@ -45,6 +45,7 @@ struct host_file_ops {
     int (*close)(int16_t handle);
     int (*remove)(std::string_view dos_path);
     int (*rename)(std::string_view from, std::string_view to);
+    int (*replace)(std::string_view from, std::string_view to);
     int (*exists)(std::string_view dos_path, bool* found);
     int (*size)(int16_t handle, uint32_t* size);
     int (*lock)(int16_t handle, bool exclusive_on);
@@ -64,6 +65,9 @@ int host_file_seek(int16_t handle, int32_t offset, int method, uint32_t* positio
 int host_file_close(int16_t handle);
 int host_file_delete(std::string_view dos_path);
 int host_file_rename(std::string_view from, std::string_view to);
+// Renames from onto to, replacing an existing to in one step (a new file written beside
+// the old one and put in its place). Same fault seam as host_file_rename.
+int host_file_replace(std::string_view from, std::string_view to);
 // A directory counts as existing. The error is 3 for an unmapped drive.
 int host_file_exists(std::string_view dos_path, bool* found);
 int host_file_size(int16_t handle, uint32_t* size);

@@ -14,6 +14,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/host_clock.h"
 #include "platform/host_env.h"
 #include "platform/host_process.h"
 
@@ -163,13 +164,15 @@ bool wait_on(int fd, short events, int timeout_ms) {
 bool real_wait_writable(int timeout_ms) { return wait_on(real.out.fd, POLLOUT, timeout_ms); }
 bool real_wait_readable(int timeout_ms) { return wait_on(real.in.fd, POLLIN, timeout_ms); }
 
-bool real_alive() {
-    if (!usable()) return false;
-    // A hang-up with nothing left to read: poll() says so at once without reading.
+// What reads and writes have found so far; carrier() also asks the descriptor.
+bool real_alive() { return usable(); }
+
+// A hang-up with nothing left to read: poll() says so at once without reading.
+void look_for_hang_up() {
+    if (!usable()) return;
     pollfd p = {real.in.fd, POLLIN, 0};
     if (poll(&p, 1, 0) > 0 && !(p.revents & POLLIN) && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
         real.gone = true;
-    return !real.gone;
 }
 
 int modem_bits() {
@@ -179,7 +182,8 @@ int modem_bits() {
 }
 
 bool real_carrier() {
-    if (!real_alive() || host_hangup_signalled()) return false;
+    look_for_hang_up();
+    if (!usable() || host_hangup_signalled()) return false;
     return !real.modem_lines || (modem_bits() & TIOCM_CD) != 0;
 }
 
@@ -228,8 +232,17 @@ int fake_write(const uint8_t* bytes, int count) {
     if (fake_line.write_room >= 0) fake_line.write_room -= n;
     return n;
 }
-bool fake_wait_writable(int) { return fake_usable() && fake_line.write_room != 0; }
-bool fake_wait_readable(int) { return fake_usable() && !fake_line.to_door.empty(); }
+// A wait that finds nothing passes its time on the host sleep (the fake clock in tests).
+bool fake_wait_writable(int timeout_ms) {
+    if (fake_usable() && fake_line.write_room != 0) return true;
+    host_sleep_ms(timeout_ms);
+    return false;
+}
+bool fake_wait_readable(int timeout_ms) {
+    if (fake_usable() && !fake_line.to_door.empty()) return true;
+    host_sleep_ms(timeout_ms);
+    return false;
+}
 bool fake_alive() { return fake_usable(); }
 bool fake_carrier() { return fake_usable() && fake_line.carrier; }
 bool fake_cts() { return fake_line.cts; }

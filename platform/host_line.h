@@ -24,10 +24,12 @@ struct host_line_device {
     // Blocks until a byte can be read (true) or timeout_ms passes, the line is gone or
     // a signal arrives (false). Only the caller's line is watched.
     bool (*wait_readable)(int timeout_ms);
-    // False once the endpoint can carry no more bytes: not open, the other end gone
-    // (end of file, hang-up, reset, broken pipe) or hung up by lowering DTR.
+    // False once the endpoint can carry no more bytes: not open, the other end found gone
+    // by a read, write or wait (end of file, hang-up, reset, broken pipe), or hung up by
+    // lowering DTR. Makes no system call.
     bool (*alive)();
-    // Carrier: DCD on a device with modem lines, else alive() and no SIGHUP/SIGTERM.
+    // Carrier: DCD on a device with modem lines, else alive() after a look for a hang-up
+    // and no SIGHUP/SIGTERM.
     bool (*carrier)();
     // CTS on a device with modem lines, else always on.
     bool (*cts)();

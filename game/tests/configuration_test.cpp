@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lintel/control/caller_record.h"
+#include "lintel/control/kit_startup.h"
 #include "lintel/support/dos_file.h"
 #include "lintel/terminal/tests/input_test_support.h"
 
@@ -74,4 +75,29 @@ TEST(Configuration, ReadsTheFileNamedOnTheCommandLine) {
     EXPECT_EQ(game_settings.bulletin_path, "blt99");
     EXPECT_EQ(game_settings.chances_per_game, 5);
     EXPECT_TRUE(game_settings.comment_option);
+}
+
+// The kit reads line 1 of the same file to choose the serial driver: I or H (any case) for a
+// remote caller selects the interrupt method; everything else keeps the BIOS method.
+TEST(Configuration, KitReadsTheDriverTypeFromLineOne) {
+    input_test::scratch_dir dir;
+    struct {
+        const char* line1;
+        bool local_login;
+        bool bios;
+    } cases[] = {
+        {"interrupt", false, false}, {"Hardware", false, false}, {"bios", false, true},
+        {"", false, true},           {" Interrupt", false, true}, {"interrupt", true, true},
+    };
+    int n = 0;
+    for (auto& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(++n) + ": '" + c.line1 + "'");
+        reset_caller_record();
+        reset_dos_file();
+        dir.write("RZ.CNF", std::string(c.line1) + "\r\nBoard\r\n");
+        caller.config_path = "RZ.CNF";
+        caller.local_login = c.local_login;
+        read_driver_type();
+        EXPECT_EQ(caller.bios_method, c.bios);
+    }
 }

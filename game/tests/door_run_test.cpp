@@ -18,7 +18,7 @@ void keep_what_was_sent() {
     out << fake_line.from_door;
 }
 
-struct DoorRun : ::testing::Test {
+struct WholeDoorRun : ::testing::Test {
     system_directory dir;
     std::vector<uint8_t> users_before;
 
@@ -64,7 +64,7 @@ struct DoorRun : ::testing::Test {
     bool work_exists(const std::string& name) { return std::filesystem::exists(dir.work / name); }
 };
 
-TEST_F(DoorRun, WonGameFromTitleToClose) {
+TEST_F(WholeDoorRun, WonGameFromTitleToClose) {
     prepare('Y');
     run("\r"             // title pause
         "\r"             // no help
@@ -86,7 +86,7 @@ TEST_F(DoorRun, WonGameFromTitleToClose) {
     EXPECT_NE(out.find("Brought to you by Test BBS"), std::string::npos);
 }
 
-TEST_F(DoorRun, DecliningAnsiLeavesThePlayerFileAlone) {
+TEST_F(WholeDoorRun, DecliningAnsiLeavesThePlayerFileAlone) {
     prepare('N');
     run("n\r"    // no ANSI graphics
         "n\r");  // no comment
@@ -97,7 +97,7 @@ TEST_F(DoorRun, DecliningAnsiLeavesThePlayerFileAlone) {
     EXPECT_EQ(out.find("\x1b["), out.find("\x1b[2J"));  // no colour without graphics
 }
 
-TEST_F(DoorRun, FourthRunOfTheDayIsRefusedAndNotCounted) {
+TEST_F(WholeDoorRun, FourthRunOfTheDayIsRefusedAndNotCounted) {
     prepare('Y');
     std::string stored = player_image("SYSOP", 0, "", 0, 0, 0) + player_image("JOHN SMITH", 3, test_date, 3, 1500, 1);
     pcboard_fixture::write_file(dir.work / "rz.usr", stored);
@@ -111,7 +111,7 @@ TEST_F(DoorRun, FourthRunOfTheDayIsRefusedAndNotCounted) {
     EXPECT_NE(work_file("RZ.BLT").find("JOHN SMITH"), std::string::npos);
 }
 
-TEST_F(DoorRun, NotPlayingAfterTheHelpLeavesTheRecordUnsaved) {
+TEST_F(WholeDoorRun, NotPlayingAfterTheHelpLeavesTheRecordUnsaved) {
     prepare('Y');
     run("\r"         // title pause
         "y\rk\r"     // help wanted: rz.hlp is missing, a key, the pause

@@ -10,6 +10,11 @@ using namespace game_test;
 
 namespace {
 
+struct GamePlay : ::testing::Test {
+    void SetUp() override { start_game_call(); }
+    void TearDown() override { leave_directory(); }
+};
+
 const std::string menu_start =
     "Enter the number of the word you want to guess or ";
 
@@ -43,8 +48,7 @@ TEST(GameText, CentreAndUpper) {
     }
 }
 
-TEST(GamePlay, RevealLetterMatchesOnlyThatCharacter) {
-    start_game_call();
+TEST_F(GamePlay, RevealLetterMatchesOnlyThatCharacter) {
     set_question("", "NO. 1", "ONE");
     current_game.word1 = "NO. 1";
     current_game.word2 = "ONE";
@@ -67,8 +71,7 @@ TEST(GamePlay, RevealLetterMatchesOnlyThatCharacter) {
     }
 }
 
-TEST(GamePlay, ThreeLettersSolvingBothWordsWinAtOnce) {
-    start_game_call();
+TEST_F(GamePlay, ThreeLettersSolvingBothWordsWinAtOnce) {
     player_record.points = 1000;
     set_question("Honey maker's view", "bee", "see");
     caller_types("b\rs\re\r");  // three letters
@@ -90,8 +93,7 @@ TEST(GamePlay, ThreeLettersSolvingBothWordsWinAtOnce) {
     EXPECT_NE(out.find(centred(colour(6), "BEE" + std::string(15, ' ') + "SEE")), std::string::npos);
 }
 
-TEST(GamePlay, SolvedWordLeavesTheMenuAndOtherKeysCostNothing) {
-    start_game_call();
+TEST_F(GamePlay, SolvedWordLeavesTheMenuAndOtherKeysCostNothing) {
     set_question("Tall plant for a honey maker", "BEE", "TREE");
     caller_types("b\re\rx\r\r");          // BEE uncovered, **EE left
     caller_types("1\rx\r\r3\r");           // solved word, other keys, empty answer
@@ -113,8 +115,7 @@ TEST(GamePlay, SolvedWordLeavesTheMenuAndOtherKeysCostNothing) {
     EXPECT_NE(out.find(centred(colour(7), "BEE" + std::string(15, ' ') + "**EE")), std::string::npos);
 }
 
-TEST(GamePlay, FifthWrongGuessLosesTheGame) {
-    start_game_call();
+TEST_F(GamePlay, FifthWrongGuessLosesTheGame) {
     set_question("Feline in a topper", "CAT", "HAT");
     caller_types("x\ry\rz\r\r");
     caller_types("1\rcat\r\r");  // a right guess costs nothing
@@ -137,8 +138,7 @@ TEST(GamePlay, FifthWrongGuessLosesTheGame) {
     EXPECT_EQ(out.find("HAT", lost), std::string::npos);  // the unsolved word is not shown
 }
 
-TEST(GamePlay, GuessTakesNoMoreCharactersThanTheWord) {
-    start_game_call();
+TEST_F(GamePlay, GuessTakesNoMoreCharactersThanTheWord) {
     set_question("Honey maker's view", "BEE", "SEE");
     caller_types("x\ry\rz\r\r");
     caller_types("1\rbeex\r\r");  // the fourth character is refused: BEE
@@ -149,8 +149,7 @@ TEST(GamePlay, GuessTakesNoMoreCharactersThanTheWord) {
     EXPECT_EQ(run_state.guesses_left, 5);
 }
 
-TEST(GamePlay, QuitEndsAtOnceAndClueIsCutTo40) {
-    start_game_call();
+TEST_F(GamePlay, QuitEndsAtOnceAndClueIsCutTo40) {
     std::string clue = "abcdefghijabcdefghijabcdefghijabcdefghijklmno";  // 45 characters
     set_question(clue, "ONE", "TWO");
     caller_types("x\ry\rz\r\rq\r");  // Q: no pause follows

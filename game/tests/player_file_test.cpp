@@ -101,6 +101,16 @@ TEST_F(PlayerFile, SavesKeepTheInMemoryCountsAndQuestion) {
     EXPECT_EQ(file_bytes("rz.usr").substr(52), player_image("JOHN SMITH", 5, test_date, 1, 480, 7));
 }
 
+TEST_F(PlayerFile, FailedWriteEndsTheDoorThroughTheRuntimeErrorReport) {
+    find_player();
+    std::string before = file_bytes("rz.usr");
+    host_files_fail(host_call_write, 1, dos_access_denied, false);  // the record's write fails once
+    host_process.exit = real_exit;
+    EXPECT_EXIT(save_player(), ::testing::ExitedWithCode(99), "");
+    EXPECT_NE(file_bytes("$door.err").find(" Runtime error: 101 "), std::string::npos);
+    EXPECT_EQ(file_bytes("rz.usr"), before);
+}
+
 // Several nodes at once: each process adds its own callers and saves them again and again.
 // Every caller must end up in exactly one record with all of its points.
 TEST_F(PlayerFile, ProcessesAddingAndSavingAtOnceKeepEveryCaller) {

@@ -87,7 +87,9 @@ void log_off() {
     }
     int32_t used = get_u16(user, user_minutes_today) + (now - logon + 1) -
                    get_i16(sys, sys_credit_minutes);
-    put_u16(user, user_minutes_today, uint16_t(used));
+    // Credit larger than the minutes used leaves nothing used, rather than a word that
+    // wraps round to some 65000 minutes.
+    put_u16(user, user_minutes_today, uint16_t(used < 0 ? 0 : used > 65535 ? 65535 : used));
 
     line_counter = log_off_line_counter;
     if (!quick) display_file(heap_view(caller.system_settings.logoff_file), display_mode::macro_lines);

@@ -17,6 +17,7 @@ void report_line(std::string_view text) {
 }
 
 void open_debug_log() {
+    if (caller.debug_log_open) return;  // already open: keep the handle it has
     text_assign(debug_log, caller.debug_log_name);
     bool opened = text_append(debug_log) == 0;
     caller.debug_log_open = opened;

@@ -46,14 +46,15 @@ int16_t user_record_index() {
 void load_pcboard_sys() {
     int16_t handle = open_or_fail(caller.pcboard_sys_path, dos_mode_read, 9990);
     std::memset(caller.pcboard_sys, 0, sizeof caller.pcboard_sys);
-    // A failed read counts as nothing read: the image then shows no caller and the door
-    // ends before anything could be written back.
+    // A failed read of the image counts as nothing read: the image then shows no caller
+    // and the door ends before anything is written back. A failed read of the bytes after
+    // it is remembered as -1, so that close-down keeps the file's tail instead of cutting it.
     int32_t got = dos_read(handle, caller.pcboard_sys, pcboard_sys_size);
     caller.pcboard_sys_count = int16_t(got > 0 ? got : 0);
     got = caller.pcboard_sys_count == pcboard_sys_size
               ? dos_read(handle, caller.pcboard_sys_extra, pcboard_sys_extra_size)
               : 0;
-    caller.pcboard_sys_extra_count = int16_t(got > 0 ? got : 0);
+    caller.pcboard_sys_extra_count = int16_t(got);
     dos_close(handle);
 
     if (no_caller_logged_in()) {
@@ -77,7 +78,10 @@ void load_pcboard_sys() {
 
 void save_pcboard_sys() {
     put_u16(caller.pcboard_sys, sys_conference_word, caller.user_record[user_last_conference]);
-    int16_t handle = dos_create(caller.pcboard_sys_path);
+    // Tail unknown: overwrite the image in place and leave what follows it untouched.
+    bool keep_tail = caller.pcboard_sys_extra_count < 0;
+    int16_t handle = keep_tail ? dos_open(caller.pcboard_sys_path, dos_mode_read_write) : -1;
+    if (handle == -1) handle = dos_create(caller.pcboard_sys_path);
     if (handle == -1) cant_open_error(112);
     if (caller.pcboard_sys_count > 0)
         checked_write(handle, caller.pcboard_sys, uint16_t(caller.pcboard_sys_count));

@@ -77,6 +77,7 @@ cstr<20> real_to_text(double value, int width, int decimals) {
     // Halves round away from zero, as the DOS run-time's Str does.
     double scale = std::pow(10.0, decimals);
     double rounded = std::round(value * scale) / scale;
+    if (!std::isfinite(rounded)) rounded = value;
     char text[64];
     int n = std::snprintf(text, sizeof text, "%*.*f", width, decimals, rounded);
     if (n < 0) n = 0;

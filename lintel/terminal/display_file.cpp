@@ -111,6 +111,7 @@ struct display_state {
     bool macros_on = true;
     bool showing = true;
     bool reading = true;
+    int restarts = 0;  // times the file was started again from its first byte
     cstr<help_topic_length> help_topic;
 };
 
@@ -118,6 +119,7 @@ void start_again(display_state& d) {
     dos_seek(d.handle, 0, dos_from_start);
     d.count = 0;
     d.position = 0;
+    d.restarts++;
 }
 
 uint8_t next_byte(display_state& d) {
@@ -140,7 +142,8 @@ void topic_prompt(display_state& d) {
         prompt.append("] Subtopic:");
         ask_optional(prompt);
     }
-    if (command_line.empty()) {
+    // No topic, or the call ended at the prompt: the display ends.
+    if (command_line.empty() || caller.end_of_call) {
         d.reading = false;
         return;
     }
@@ -164,6 +167,11 @@ void apply_help_rules(display_state& d) {
     } else if (line.first() == '~' && line.at(2) == '~') {
         if (!d.showing) return;
         pause_for_enter();
+        // A call that ended at the pause must not go round the file again.
+        if (caller.end_of_call) {
+            d.reading = false;
+            return;
+        }
         d.help_topic.clear();
         start_again(d);
     } else if (line.first() == '~') {
@@ -227,13 +235,14 @@ void show_file(display_state& d) {
     while (d.reading) {
         last_color.clear();
         uint8_t c = next_byte(d);
-        if (c == '\r') {
-        } else if (c == '\n') {
+        if (c == '\n') {
             complete_line(d);
         } else if (c == end_of_file_mark) {
+            // A last line that sends the help back to the start goes on from there.
+            int restarts = d.restarts;
             flush_line(d);
-            d.reading = false;
-        } else {
+            if (d.restarts == restarts) d.reading = false;
+        } else if (c != '\r') {  // CR is dropped: LF alone ends a line
             append_byte(d, c);
         }
         if (!d.showing && !d.reading) {

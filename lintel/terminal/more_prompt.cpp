@@ -33,7 +33,9 @@ constexpr int min_page_length = 5;
 // Characters of a translation line that are read.
 constexpr int translation_line_length = 129;
 
-int page_length() { return caller.user_record[110]; }
+// The caller's page length: a byte of the USERS record.
+constexpr int users_page_length_offset = 110;
+int page_length() { return caller.user_record[users_page_length_offset]; }
 
 // Takes a trailing " NS" or ";NS" off command_line: the answer asks for non-stop output.
 void take_non_stop_suffix() {

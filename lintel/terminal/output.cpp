@@ -60,13 +60,14 @@ void output_init() {
 }
 
 void put_raw(std::string_view text_in) {
+    // Copied first: the abort line and the sysop's keys put output of their own, which may
+    // change the text passed in (last_line, command_line).
+    cstr<255> text(text_in);
     if (line_counter > line_counter_abort_pending) {
         line_counter = line_counter_aborted;
         put_macro_line("^K");
     }
     take_local_key();
-
-    cstr<255> text(text_in);
     if (text.empty()) return;
     if (!caller.local_login) com_send(text);
     if (caller.debug_log_open) debug_log_write(text);

@@ -148,6 +148,9 @@ TEST_F(host_files_test, delete_rename_exists_and_current_directory) {
     EXPECT_EQ(host_file_rename("NEWCLUE.TXT", "C:\\PCB\\Moved.Txt"), 0);
     EXPECT_EQ(slurp(root / "srv" / "bbs" / "pcb" / "Moved.Txt"), "clue");
     EXPECT_EQ(host_file_rename("C:\\PCB\\MOVED.TXT", "C:\\PCB\\USERS"), dos_access_denied);
+    EXPECT_EQ(host_file_replace("C:\\PCB\\MOVED.TXT", "C:\\PCB\\USERS"), 0);  // replaces in one step
+    EXPECT_EQ(slurp(root / "srv" / "bbs" / "pcb" / "users"), "clue");
+    EXPECT_EQ(host_file_replace("C:\\PCB\\USERS", "C:\\PCB\\Moved.Txt"), 0);  // or simply renames
     EXPECT_EQ(host_file_delete("c:\\pcb\\moved.txt"), 0);
     EXPECT_EQ(host_file_exists("C:\\PCB\\MOVED.TXT", &found), 0);
     EXPECT_FALSE(found);

@@ -99,7 +99,13 @@ protected:
         site.caller.port_speed = "38400";
         site.caller.connect_speed = "38400";
     }
-    void TearDown() override { pty_kill(door); }
+    void TearDown() override {
+        if (HasFailure() || getenv("RZ_E2E_TRACE")) {
+            std::string tail = door.seen.substr(door.seen.size() > 3000 ? door.seen.size() - 3000 : 0);
+            std::printf("--- the caller saw (last 3000 bytes) ---\n%s\n---\n", tail.c_str());
+        }
+        pty_kill(door);
+    }
     std::vector<uint8_t> sys_before() { return pcboard_fixture::pcboard_sys_bytes(site.caller); }
 };
 
@@ -322,14 +328,16 @@ TEST_F(DoorRun, CallerPagesThroughALongDisplayWithEnterNonStopAndNo) {
 TEST_F(DoorRun, OneParameterShowsTheUsageAndEndsWithCode99) {
     site.write();
     ASSERT_TRUE(site.start_remote(door, {"RZ.CNF"}));
-    EXPECT_EQ(pty_wait_exit(door), 99);
+    // A fatal error waits 15 seconds for the sysop before it ends.
+    EXPECT_EQ(pty_wait_exit(door, 30000), 99);
+    EXPECT_NE(read_file(site.work() + "/$door.err").find("Error:  Invalid command parameters"), std::string::npos);
 }
 
 TEST_F(DoorRun, CallerNotLoggedInEndsWithCode99AndAnErrorLogEntry) {
     site.caller.record_number = 0x2020;  // two blanks: PCBoard has nobody logged in
     site.write();
     ASSERT_TRUE(site.start_remote(door));
-    EXPECT_EQ(pty_wait_exit(door), 99);
+    EXPECT_EQ(pty_wait_exit(door, 30000), 99);
     std::string err = read_file(site.work() + "/$door.err");
     EXPECT_NE(err.find("Not Logged In or Invalid User Number in PCBOARD.SYS! U=8224"), std::string::npos) << err;
 }

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "game/question_file.h"
+
 // The record buffer every written record passes through: bytes after a field's length keep
 // what an earlier, longer value left there.
-extern uint8_t tool_record[78];
+extern uint8_t tool_record[question_record_size];
 void reset_question_tool();
 
 // Runs the tool for its first command-line argument (empty when there is none); the exit code.

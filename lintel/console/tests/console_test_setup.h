@@ -91,6 +91,9 @@ inline void start_call(const host_date_time& now = moment(10, 0)) {
     put_chars(caller.pcboard_sys, sys_error_corrected, 2, " 0");
     put_u16(caller.pcboard_sys, sys_logon_minute_offset, 600);
     put_u16(caller.pcboard_sys, sys_allowed_offset, 1000);
+    put_u16(caller.pcboard_sys, sys_adjustment_offset, 0);
+    put_u16(caller.pcboard_sys, sys_add_time_offset, 0);
+    put_u16(caller.pcboard_sys, sys_credit_offset, 0);
     put_chars(caller.pcboard_sys, sys_logon_time, 5, "10:00");
     std::memset(caller.user_record, ' ', 200);
     std::memset(caller.user_record + 200, 0, user_record_size - 200);

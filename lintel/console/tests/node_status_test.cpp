@@ -18,9 +18,9 @@ std::string node_record(std::string_view status, std::string_view number, std::s
 // Records: 1 available, 2 unused (its status would call node 5), 3 and 4 calling node 5 as
 // "5 " and "05", 5 chatting with node 6.
 std::string node_file() {
-    return node_record("A", " 1", "ANN ARBOR", "DETROIT, MI") + node_record("5", "  ", "GHOST", "") +
-           node_record("5", " 3", "MARY", "") + node_record("05", " 4", "BOB SMITH", "AUSTIN, TX") +
-           node_record("6", " 5", "ME", "");
+    return node_record("A", "1", "ANN ARBOR", "DETROIT, MI") + node_record("5", "  ", "GHOST", "") +
+           node_record("5", "3", "MARY", "") + node_record("05", "4", "BOB SMITH", "AUSTIN, TX") +
+           node_record("6", "5", "ME", "");
 }
 
 void network_node(const scratch_dir& dir) {
@@ -98,9 +98,9 @@ TEST(NodeStatus, ListsTheNodesInUse) {
     EXPECT_NE(out.find("Node          Status                     Caller\r\n"
                        "----   ---------------------   -------------------------\r\n"),
               std::string::npos);
-    EXPECT_NE(out.find(" 1    Available for Chat      ANN ARBOR - DETROIT, MI"), std::string::npos);
-    EXPECT_NE(out.find(" 3    Chatting with Node      MARY"), std::string::npos);
-    EXPECT_NE(out.find(" 4    Chatting with Node      BOB SMITH - AUSTIN, TX"), std::string::npos);
+    EXPECT_NE(out.find(" 1     Available for Chat      ANN ARBOR - DETROIT, MI"), std::string::npos);
+    EXPECT_NE(out.find(" 3     Chatting with Node      MARY"), std::string::npos);
+    EXPECT_NE(out.find(" 4     Chatting with Node      BOB SMITH - AUSTIN, TX"), std::string::npos);
     EXPECT_EQ(out.find("GHOST"), std::string::npos);
     EXPECT_EQ(node_status_text(' '), "No Caller this Node");
     EXPECT_EQ(node_status_text('X'), "Drop to DOS Pending");
@@ -169,7 +169,7 @@ TEST(DosShell, RunsTheCommandProcessorAndComesBack) {
     EXPECT_EQ(out.find("Type EXIT"), std::string::npos);
     EXPECT_GE(line_counter, line_counter_aborted);  // the prompt is shown again
     EXPECT_EQ(console_screen.window_bottom, 23);
-    EXPECT_EQ(row(24).substr(0, 1), "(");
+    EXPECT_EQ(row(24).substr(0, 2), " (");
 }
 
 TEST(DosShell, ProgramChoice) {

@@ -30,7 +30,7 @@ TEST(StatusLine, NormalLayoutForRemoteCaller) {
     remote_caller();
     local_write("hello");
     show_status_line(status_normal);
-    EXPECT_EQ(row(24), padded("(19200E) JOHN DOE - SPRINGFIELD, IL", 60) + clock_part + " ");
+    EXPECT_EQ(row(24), padded(" (19200E) JOHN DOE - SPRINGFIELD, IL", 60) + clock_part + " ");
     EXPECT_EQ(row(25), padded(" (12-21-26)  #On=42  Sec0=20  Up=3/0k  Dn=7/0k  (B)", 65) + "0 (Home)=Help  ");
     // The program name of 6 characters at 61 to 66, the clock at 74 to 78.
     EXPECT_EQ(row(24).substr(60, 6), "RZ 1.9");
@@ -60,7 +60,7 @@ TEST(StatusLine, NormalLayoutForLocalCallerWithoutSecurity) {
     caller.debug_log_open = true;
     activity_code = '7';
     show_status_line(status_normal);
-    EXPECT_EQ(row(24), padded("(Local) SYSOP - ", 60) + "RZ 1.9 10:00X14:07  ");
+    EXPECT_EQ(row(24), padded(" (Local) SYSOP - ", 60) + "RZ 1.9 10:00X14:07  ");
     EXPECT_EQ(row(25), padded("  (PBA)PF", 65) + "7 (Home)=Help  ");
 }
 
@@ -81,7 +81,7 @@ TEST(StatusLine, LongProgramNameAndFieldsOverwriteBack) {
     caller.program_name = "TWENTY CHARACTERS 20";
     show_status_line(status_normal);
     // The program name goes back over the city to column 47.
-    EXPECT_EQ(row(24), padded("(19200E) A VERY LONG NAME OF THIRTY CH. - SPRIN", 46) +
+    EXPECT_EQ(row(24), padded(" (19200E) A VERY LONG NAME OF THIRTY CH. - SPR", 46) +
                            "TWENTY CHARACTERS 20 10:00 14:07  ");
 }
 
@@ -154,7 +154,7 @@ TEST(StatusLine, DisplayOffBlanksTheScreenAndHidesTheCursor) {
 
     put_chars(caller.pcboard_sys, sys_display_switch, 2, "-1");
     show_status_line(status_normal);
-    EXPECT_EQ(row(24).substr(0, 9), "(19200E) ");
+    EXPECT_EQ(row(24).substr(0, 10), " (19200E) ");
     EXPECT_EQ(row(1), std::string(80, ' '));  // what was not shown is not repainted
 }
 
@@ -168,7 +168,7 @@ TEST(StatusLine, OpenMovesOutputAboveAndCloseClearsTheRows) {
     EXPECT_EQ(console_screen.window_bottom, 23);
     EXPECT_EQ(local_where_x(), 1);
     EXPECT_EQ(local_where_y(), 23);
-    EXPECT_EQ(row(24).substr(0, 9), "(19200E) ");
+    EXPECT_EQ(row(24).substr(0, 10), " (19200E) ");
 
     close_status_line();
     EXPECT_EQ(row(24), std::string(80, ' '));

@@ -82,6 +82,28 @@ TEST_F(CloseDownTest, NormalReturnGivesPcboardItsBytesBack) {
     }
 }
 
+// A read failure on the bytes after the image: the file's tail is kept as it is, not cut.
+TEST_F(CloseDownTest, UnreadableTailOfPcboardSysIsLeftInPlace) {
+    sys.extra_bytes = 300;
+    dir.write_all(sys, user, dat);
+    write_file(dir.work / "RZ.CNF", std::string("BIOS\r\n"));
+    sys_before = dir.file("PCBOARD.SYS");
+    command_line_args args({"RZ.CNF", "C:\\PCB"});
+    start_kit(args);
+    host_files_fail(host_call_read, 2, 5, false);  // the read after the 144 bytes
+    door_startup();
+    EXPECT_EQ(caller.pcboard_sys_count, 144);
+    EXPECT_EQ(caller.pcboard_sys_extra_count, -1);
+    close_expecting_exit(0);
+
+    std::vector<uint8_t> expected = sys_before;
+    expected[109] = caller.pcboard_sys[109];
+    expected[110] = caller.pcboard_sys[110];
+    expected[142] = 3;
+    expected[143] = 0;
+    EXPECT_EQ(dir.file("PCBOARD.SYS"), expected);
+}
+
 // The dropped call: logged off by the door, the caller's part of PCBOARD.SYS blanked.
 TEST_F(CloseDownTest, DroppedCallLogsOffAndBlanksTheCallersPart) {
     user.minutes_today = 30;
@@ -126,6 +148,7 @@ TEST_F(CloseDownTest, DroppedCallVariants) {
         char expected_flag;
         bool endpcb;
         int expected_minutes_today;
+        int16_t credit = 0;
     };
     const dropped_case cases[] = {
         {"automatic ending in mode G", {"RZ.CNF", "C:\\PCB", "G"}, moment(21, 5), 1240, "20:40", ' ',
@@ -153,6 +176,11 @@ TEST_F(CloseDownTest, DroppedCallVariants) {
          log_line_of("      Minutes Used: 21") +
              log_line_of("12-23-26 (00:10)  JOHN SMITH Off Abnormally") + log_line_of(stars),
          ' ', false, 11},
+        {"credit beyond the minutes used", {"RZ.CNF", "C:\\PCB"}, moment(21, 5), 1240, "20:40", ' ', false,
+         false, 0, "910416",
+         log_line_of("      Minutes Used: 26") +
+             log_line_of("12-22-26 (21:05)  JOHN SMITH Off Abnormally") + log_line_of(stars),
+         ' ', false, 0, 40},
     };
     for (const dropped_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,6 +191,7 @@ TEST_F(CloseDownTest, DroppedCallVariants) {
         sys.logon_minute = int16_t(c.logon_minute);
         sys.logon_time = c.logon_time;
         sys.sysop_flag = c.sysop_flag;
+        sys.credit_minutes = c.credit;
         user.minutes_today = c.minutes_today_before;
         user.last_date_on = c.last_date_before;
         dat = default_dat_lines();

@@ -2,7 +2,7 @@
 // defaults, the serial method, the debug log, and the start-up failures with exit 99.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 
 #include "lintel/control/pcboard_files.h"
 #include "lintel/control/tests/control_test_setup.h"
@@ -201,6 +201,18 @@ TEST_F(StartupTest, NetworkNodeNamesCallerLogAndDebugLog) {
     EXPECT_EQ(caller.debug_log_name.view(), "DEBUG2.OUT");
 }
 
+// The codes in the messages come through $5W$, whose thousands separators are the macro
+// expander's affair: compare without them.
+std::string without_separators(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); i++) {
+        bool between_digits = i > 0 && i + 1 < text.size() && std::isdigit(uint8_t(text[i - 1])) &&
+                              std::isdigit(uint8_t(text[i + 1]));
+        if (!(text[i] == ',' && between_digits)) out += text[i];
+    }
+    return out;
+}
+
 // The start-up failures: each ends the door with exit code 99 and its message in $door.err.
 struct failure_case {
     const char* name;
@@ -259,26 +271,25 @@ void no_users(system_directory& dir) {
 void nothing(system_directory& dir) { dir.write_all(); }
 
 const failure_case failure_cases[] = {
-    {"one parameter", {"RZ.CNF"}, nothing, R"(\r\n Error:  Invalid command parameters\r\n)"},
+    {"one parameter", {"RZ.CNF"}, nothing, "Error:  Invalid command parameters"},
     {"blank record number", {"RZ.CNF", "C:\\PCB"}, blank_record_number,
-     R"(\r\n Error: Not Logged In or Invalid User Number in PCBOARD\.SYS! U=8224\r\n)"},
+     "Error: Not Logged In or Invalid User Number in PCBOARD.SYS! U=8224"},
     {"record number -1", {"RZ.CNF", "C:\\PCB"}, minus_one_record_number,
-     R"(\r\n Error: Not Logged In or Invalid User Number in PCBOARD\.SYS! U=12589\r\n)"},
+     "Error: Not Logged In or Invalid User Number in PCBOARD.SYS! U=12589"},
     {"blank name", {"RZ.CNF", "C:\\PCB"}, blank_name,
-     R"(\r\n Error: Not Logged In or Invalid User Number in PCBOARD\.SYS! U=2\r\n)"},
-    // The codes are shown through $5W$, whose separators are the macro expander's affair.
+     "Error: Not Logged In or Invalid User Number in PCBOARD.SYS! U=2"},
     {"no PCBOARD.SYS", {"RZ.CNF", "C:\\PCB"}, no_pcboard_sys,
-     R"(\r\n Error: \[9,?990\] Can't open: C:\\PCB\\PCBOARD\.SYS\r\n)"},
+     "Error: [9990] Can't open: C:\\PCB\\PCBOARD.SYS"},
     {"no PCBOARD.DAT", {"RZ.CNF", "C:\\PCB"}, no_pcboard_dat,
-     R"(\r\n Error: \[108\] Can't open: C:\\PCB\\PCBOARD\.DAT\r\n)"},
+     "Error: [108] Can't open: C:\\PCB\\PCBOARD.DAT"},
     {"no configuration file", {"RZ.CNF", "C:\\PCB"}, no_config,
-     R"(\r\n Error: \[10,?000\] Can't open: RZ\.CNF\r\n)"},
+     "Error: [10000] Can't open: RZ.CNF"},
     {"no USERS", {"RZ.CNF", "C:\\PCB"}, no_users,
-     R"(\r\n Error: \[9,?999\] Can't open: C:\\PCB\\USERS\r\n)"},
+     "Error: [9999] Can't open: C:\\PCB\\USERS"},
     {"record beyond the end", {"RZ.CNF", "C:\\PCB"}, record_beyond_end,
-     R"(\r\n Error: ATTEMPTED READ BEYOND EOF, FN=C:\\PCB\\USERS N=4 EOF=3\r\n)"},
+     "Error: ATTEMPTED READ BEYOND EOF, FN=C:\\PCB\\USERS N=4 EOF=3"},
     {"record number 0", {"RZ.CNF", "C:\\PCB"}, record_zero,
-     R"(\r\n Error: ATTEMPTED READ BEYOND EOF, FN=C:\\PCB\\USERS N=65,?535 EOF=3\r\n)"},
+     "Error: ATTEMPTED READ BEYOND EOF, FN=C:\\PCB\\USERS N=65535 EOF=3"},
 };
 
 TEST_F(StartupTest, FailuresEndWithExitCode99AndTheirMessage) {
@@ -297,7 +308,9 @@ TEST_F(StartupTest, FailuresEndWithExitCode99AndTheirMessage) {
             },
             ::testing::ExitedWithCode(99), "");
         std::string log = read_text(dir.work / "$door.err");
-        EXPECT_TRUE(std::regex_search(log, std::regex(c.message))) << log;
+        // The not-logged-in number must read as plain digits.
+        std::string seen = std::string(c.message).find("U=") != std::string::npos ? log : without_separators(log);
+        EXPECT_NE(seen.find(std::string("\r\n ") + c.message + "\r\n"), std::string::npos) << log;
     }
 }
 

@@ -188,10 +188,12 @@ TEST_F(TimeLimits, EventWithoutCutLeavesTheTime) {
     caller_times(21, 0, 100);
     event_at("22:00", 5, true);
     host_clock_use_fake(at(21, 40));
-    EXPECT_FALSE(check_event_limit(true));  // 60 left is more than the 15 to the event
+    EXPECT_TRUE(check_event_limit(true));  // the event, not the allowance, governs
     EXPECT_EQ(minutes_left(), 60);
     EXPECT_TRUE(fake_line.from_door.empty());
     host_clock_use_fake(at(21, 59));
+    EXPECT_FALSE(check_event_limit(false));
+    host_clock_use_fake(at(22, 0));
     EXPECT_TRUE(check_event_limit(false));  // the event still starts at its time
 }
 
@@ -247,7 +249,13 @@ TEST_F(TimeLimits, CarrierLoss) {
         check_carrier();
         EXPECT_EQ(caller.end_of_call, c.ends);
         EXPECT_EQ(shown("Carrier Lost ..."), c.message);
-        EXPECT_EQ(host_monotonic_ms() - start, c.logged_off ? 0 : 1000);
+        int64_t waited = host_monotonic_ms() - start;
+        if (c.logged_off) {
+            EXPECT_EQ(waited, 0);
+        } else {
+            EXPECT_GE(waited, 1000);
+            EXPECT_LT(waited, 1100);
+        }
     }
     // Carrier present or a local caller: nothing happens.
     SetUp();

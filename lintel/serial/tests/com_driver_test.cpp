@@ -281,9 +281,9 @@ TEST_F(ComDriver, WaitsForOutputAreBounded) {
         }
         fake_line.write_room = c.room;
         fake_line.cts = c.cts;
+        fake_line.alive = c.alive;
         int64_t start = host_monotonic_ms();
         com_send("first");
-        fake_line.alive = c.alive;
         com_flush();
         int64_t took = host_monotonic_ms() - start;
         EXPECT_LE(took, c.at_most_ms);

@@ -11,6 +11,8 @@
 
 #include "lintel/control/caller_record.h"
 #include "lintel/control/debug_log.h"
+#include "lintel/control/time_limits.h"
+#include "lintel/support/byte_fields.h"
 #include "lintel/serial/com_driver.h"
 #include "lintel/support/dos_file.h"
 #include "lintel/support/fatal_error.h"
@@ -108,6 +110,7 @@ protected:
         reset_output();
         reset_line_input();
         reset_local_console();
+        reset_time_limits();
         reset_com_driver();
         host_line_use_fake();
         local_screen.write = capture_screen;
@@ -126,6 +129,22 @@ protected:
     }
 
     std::filesystem::path host(const std::string& name) const { return root / name; }
+
+    // A remote caller on the in-memory line, logged on at the fake clock's hour with
+    // plenty of time left.
+    void start_remote_call() {
+        caller.local_login = false;
+        caller.com_port = 1;
+        caller.bios_method = true;
+        caller.security_level = 10;
+        host_date_time now = host_now();
+        put_u16(caller.pcboard_sys, sys_logon_minute_offset, uint16_t(now.hour * 60 + now.minute));
+        put_u16(caller.pcboard_sys, sys_allowed_offset, 1000);
+        com_open();
+        line_counter = 1;
+    }
+    void caller_types(std::string_view bytes) { fake_line.to_door.append(bytes); }
+    std::string sent() const { return fake_line.from_door; }
 };
 
 }  // namespace support_test

@@ -102,7 +102,8 @@ TEST(text_edit, replace_all_searches_again_and_stops_at_ten) {
         replace_all(text, r.pattern, r.replacement);
         EXPECT_EQ(text, r.result) << r.text << " / " << r.pattern;
     }
-    cstr<255> full(std::string(250, 'a') + "X");
+    const std::string long_text = std::string(250, 'a') + "X";
+    cstr<255> full(long_text);
     replace_all(full, "X", "0123456789");
     EXPECT_EQ(full.size(), 255);  // cut to the capacity
 }
@@ -123,16 +124,15 @@ TEST(dos_path, joining_and_splitting) {
         {"X.TXT", "", "X.TXT"},
         {"\\GEN\\BLT.1", "\\GEN", "BLT.1"},
         {"C:X.TXT", "C:", "X.TXT"},
-        {"C:/PCB/X.TXT", "", "X.TXT"},   // only backslashes split a directory off
+        {"C:/PCB/X.TXT", "C:", "X.TXT"},  // only backslashes split a directory off
         {"PCB\\X.TXT", "PCB", "PCB\\X.TXT"},  // no drive or root: unchanged
         {"1:\\X", "1:", "1:\\X"},        // first character below A: unchanged
-        {"c:/pcb/x", "", "c:/pcb/x"},    // lower-case drive letters are above A too
+        {"c:/pcb/x", "c:", "x"},          // lower-case drive letters are above A too
     };
     for (const row& r : rows) {
         EXPECT_EQ(path_directory(r.path), r.directory) << r.path;
-        if (std::string_view(r.path) != "c:/pcb/x") EXPECT_EQ(strip_directory(r.path), r.name) << r.path;
+        EXPECT_EQ(strip_directory(r.path), r.name) << r.path;
     }
-    EXPECT_EQ(strip_directory("c:/pcb/x"), "x");
 }
 
 TEST(dos_path, wildcard_match_cases) {

@@ -259,6 +259,29 @@ TEST(DisplayHelp, MissingTopicShowsTheWholeFile) {
     EXPECT_NE(sent().find("Sorry, help topic not available.\r\njust text\r\nmore text"), std::string::npos);
 }
 
+TEST(DisplayHelp, PromptsOnALastLineWithoutLineEnd) {
+    scratch_dir dir;
+    dir.write("HELP", "intro\r\n:A\r\ntopic a\r\n~");
+    start_call();
+    caller_types("a\r\r");
+    display_help("HELP");
+    std::string out = sent();
+    EXPECT_EQ(out.find("Sorry"), std::string::npos) << out;
+    EXPECT_EQ(count_of(out, "topic a"), 2u);
+    EXPECT_NE(out.find("[A] Subtopic:"), std::string::npos);
+
+    // The call ending at a pause or prompt ends the display instead of going round again.
+    for (const char* bytes : {"~~", "~", "x\r\n~~"}) {
+        SCOPED_TRACE(bytes);
+        dir.write("LOOP", bytes);
+        start_call();
+        caller.system_settings.keyboard_timeout = 1;
+        caller_types("q\r");
+        display_help("LOOP");
+        EXPECT_TRUE(caller.end_of_call);
+    }
+}
+
 TEST(DisplayHelp, HelpFileDirectiveSwitchesMode) {
     scratch_dir dir;
     start_call();
@@ -295,7 +318,7 @@ TEST(DisplayFile, RandomFilesAlwaysEnd) {
     const char* const answers[] = {"\r", "a\r", "a b\r", "n\r", "ns\r", "?\r", "f\r", "x\r"};
     std::mt19937 random(12345);
     scratch_dir dir;
-    for (int round = 0; round < 150; round++) {
+    for (int round = 0; round < 400; round++) {
         SCOPED_TRACE(round);
         std::string bytes;
         int count = int(random() % 60);

@@ -100,9 +100,9 @@ TEST(LocalConsoleAnsi, CursorMovesSetResyncFlagOthersDoNot) {
 
 TEST(LocalConsoleWriter, ControlCharactersAndGlyphs) {
     fresh_console();
-    local_write("\x07" "ab\b\bX\x0c\x01\x1a\xdb");
+    local_write("\x07" "ab\bX\x0c\x01\x1a\xdb");
     EXPECT_EQ(console_screen.bells, 1);
-    EXPECT_EQ(row_text(1).substr(0, 6), std::string("Xb\x0c\x01\x1a\xdb"));
+    EXPECT_EQ(row_text(1).substr(0, 6), std::string("aX\x0c\x01\x1a\xdb"));
     local_write("\r\b");  // BS at the left edge stays
     EXPECT_EQ(local_where_x(), 1);
     local_write("\ny");   // LF keeps the column

@@ -79,6 +79,13 @@ TEST_F(Output, LastLineRestartsAtCarriageReturnAndKeeps255) {
     EXPECT_EQ(last_line.last(), 'b');
 }
 
+TEST_F(Output, TheTextIsCopiedBeforeTheAbortLineChangesLastLine) {
+    put_raw("prompt> ");
+    line_counter = 9000;
+    put_raw(last_line);
+    EXPECT_EQ(sent(), "prompt> ^K\r\nprompt> ");
+}
+
 TEST_F(Output, TypeAheadDropsKeysWhenFull) {
     host_console_feed_keys(std::string(130, 'k') + "z");
     for (int i = 0; i < 131; i++) put_raw("");

@@ -47,11 +47,14 @@ void keep_as_found(line_end& end) {
 
 // Raw 8-bit: every byte value passes both ways; the speed stays as found (cfmakeraw
 // leaves it alone). Non-blocking so that a full line never stops the door.
-void make_raw(const line_end& end) {
+void make_raw(const line_end& end, bool modem_lines) {
     if (end.saved_flags >= 0) fcntl(end.fd, F_SETFL, end.saved_flags | O_NONBLOCK);
     if (!end.is_terminal) return;
     termios raw = end.saved_mode;
     cfmakeraw(&raw);
+    // The driver watches DCD itself; the kernel must not hang the device up when it drops,
+    // or the modem could no longer be told to hang up and go off hook.
+    if (modem_lines) raw.c_cflag |= CLOCAL;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     tcsetattr(end.fd, TCSANOW, &raw);
@@ -115,8 +118,8 @@ bool real_open(int port) {
 
     real.open = true;
     host_add_restore(restore_line);  // the process keeps each procedure once
-    make_raw(real.in);
-    if (real.out.fd != real.in.fd) make_raw(real.out);
+    make_raw(real.in, real.modem_lines);
+    if (real.out.fd != real.in.fd) make_raw(real.out, false);
     return true;
 }
 

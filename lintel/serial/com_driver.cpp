@@ -163,11 +163,14 @@ void transmit_to_line() {
     com_driver.transmit_busy = false;
 }
 
+// How long output may make no progress before it is dropped: shorter once SIGHUP or
+// SIGTERM asked the door to end, so that it ends within seconds.
+int stall_limit_ms() { return host_hangup_signalled() ? com_ending_stall_limit_ms : com_stall_limit_ms; }
+
 // Waits until the transmit queue holds at most level bytes. The wait ends early when the
-// line is gone (the bytes are dropped), when SIGHUP or SIGTERM asked the door to end, and
-// when no byte has left for com_stall_limit_ms (the caller holds XOFF, CTS stays low or
-// the other end reads nothing): the bytes are then dropped and later waits do not wait
-// until a byte gets through again.
+// line is gone (the bytes are dropped) and when no byte has left for the stall limit (the
+// caller holds XOFF, CTS stays low or the other end reads nothing): the bytes are then
+// dropped and later waits do not wait until a byte gets through again.
 void wait_for_transmit(int16_t level) {
     com_queue& q = com_driver.transmit;
     int64_t last_progress = host_monotonic_ms();
@@ -180,12 +183,11 @@ void wait_for_transmit(int16_t level) {
             update_watch();
             return;
         }
-        if (host_hangup_signalled()) return;
         int64_t now = host_monotonic_ms();
         if (q.count < last_count) {
             last_count = q.count;
             last_progress = now;
-        } else if (now - last_progress >= com_stall_limit_ms) {
+        } else if (now - last_progress >= stall_limit_ms()) {
             com_driver.output_stuck = true;
             reset_queue(q);
             update_watch();
@@ -215,8 +217,8 @@ bool bios_send_byte(uint8_t byte, int64_t& last_progress) {
             last_progress = host_monotonic_ms();
             return true;
         }
-        if (com_driver.output_stuck || host_hangup_signalled()) return false;
-        if (host_monotonic_ms() - last_progress >= com_stall_limit_ms) {
+        if (com_driver.output_stuck) return false;
+        if (host_monotonic_ms() - last_progress >= stall_limit_ms()) {
             com_driver.output_stuck = true;
             return false;
         }

@@ -13,9 +13,11 @@ constexpr uint8_t default_xoff_char = 19;  // Ctrl-S
 constexpr uint8_t input_xoff_char = 255;   // while get_key waits for input
 constexpr uint8_t abort_output_char = 11;  // Ctrl-K
 
-// Waits for output that make no progress (XOFF held, CTS low, the other end not
-// reading) end after this long; the unsent bytes are then dropped.
+// Waits for output that makes no progress (XOFF held, CTS low, the other end not
+// reading) end after this long, or the shorter time once SIGHUP or SIGTERM asked the
+// door to end; the unsent bytes are then dropped.
 constexpr int com_stall_limit_ms = 30000;
+constexpr int com_ending_stall_limit_ms = 2000;
 
 // A ring of 3000 bytes with 1-based indices that wrap from 3000 to 1.
 struct com_queue {

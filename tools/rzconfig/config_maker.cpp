@@ -151,10 +151,10 @@ int run_rzconfig() {
 
     host_stdio_clear_screen();
     std::vector<std::string> new_lines;
-    size_t next_old = 0;
     for (const config_question& question : config_questions) {
-        std::string old_value = next_old < old_lines.size() ? old_lines[next_old] : "";
-        next_old++;
+        // The old line of the same number (line 5 is read past); missing lines read empty.
+        size_t old_index = size_t(question.line - 1);
+        std::string old_value = old_index < old_lines.size() ? old_lines[old_index] : "";
         if (question.prompt.empty()) {
             new_lines.emplace_back();
             continue;

@@ -6,7 +6,7 @@
 
 // The file's whole contents; the DOS error code (0 = success, 2 = not found).
 int tool_read_file(std::string_view path, std::string& data);
-// Writes data to path + ".tmp", then puts it in place of path; the DOS error code.
+// Writes data to path + ".tmp", then renames it onto path in one step; the DOS error code.
 // On failure the old file at path is left as it was and the new one removed.
 int tool_replace_file(std::string_view path, std::string_view data);
 // The text of a DOS error code for messages.

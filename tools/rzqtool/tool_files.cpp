@@ -35,30 +35,6 @@ static int write_all(int16_t handle, std::string_view data) {
     return dos_ok;
 }
 
-// Puts the new file in place of the old one. The old file is renamed aside first, since a
-// DOS rename will not replace a file, and renamed back if the new one cannot take its place.
-// An existing file keeps its host name, whatever the case of the name asked for.
-static int put_in_place(std::string_view new_path, std::string_view dos_path) {
-    bool exists = false;
-    int rc = host_file_exists(dos_path, &exists);
-    if (rc) return rc;
-    if (!exists) return host_file_rename(new_path, dos_path);
-    std::string path;
-    rc = host_resolve_path(dos_path, &path);
-    if (rc) return rc;
-    std::string old_path = std::string(path) + ".old";
-    host_file_delete(old_path);
-    rc = host_file_rename(path, old_path);
-    if (rc) return rc;
-    rc = host_file_rename(new_path, path);
-    if (rc) {
-        host_file_rename(old_path, path);
-        return rc;
-    }
-    host_file_delete(old_path);
-    return dos_ok;
-}
-
 int tool_replace_file(std::string_view path, std::string_view data) {
     std::string new_path = std::string(path) + ".tmp";
     int16_t handle = -1;
@@ -67,7 +43,7 @@ int tool_replace_file(std::string_view path, std::string_view data) {
     rc = write_all(handle, data);
     int close_rc = host_file_close(handle);
     if (!rc) rc = close_rc;
-    if (!rc) rc = put_in_place(new_path, path);
+    if (!rc) rc = host_file_replace(new_path, path);
     if (rc) host_file_delete(new_path);
     return rc;
 }

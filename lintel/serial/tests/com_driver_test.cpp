@@ -260,15 +260,20 @@ TEST_F(ComDriver, WaitsForOutputAreBounded) {
         bool cts;
         bool alive;
         bool bios;
+        bool signalled;  // SIGHUP or SIGTERM came
         int64_t at_most_ms;
     };
+    const int64_t stall = com_stall_limit_ms + 200;
+    const int64_t ending = com_ending_stall_limit_ms + 200;
     const stall_case cases[] = {
-        {"XOFF held", true, -1, true, true, false, com_stall_limit_ms + 200},
-        {"line takes nothing", false, 0, true, true, false, com_stall_limit_ms + 200},
-        {"CTS low", false, -1, false, true, false, com_stall_limit_ms + 200},
-        {"line gone", false, -1, true, false, false, 0},
-        {"BIOS with CTS low", false, -1, false, true, true, com_stall_limit_ms + 200},
-        {"BIOS, line takes nothing", false, 0, true, true, true, com_stall_limit_ms + 200},
+        {"XOFF held", true, -1, true, true, false, false, stall},
+        {"line takes nothing", false, 0, true, true, false, false, stall},
+        {"CTS low", false, -1, false, true, false, false, stall},
+        {"line gone", false, -1, true, false, false, false, 0},
+        {"BIOS with CTS low", false, -1, false, true, true, false, stall},
+        {"BIOS, line takes nothing", false, 0, true, true, true, false, stall},
+        {"XOFF held while the door must end", true, -1, true, true, false, true, ending},
+        {"BIOS, CTS low while the door must end", false, -1, false, true, true, true, ending},
     };
     for (size_t i = 0; i < std::size(cases); i++) {
         const stall_case& c = cases[i];
@@ -282,6 +287,7 @@ TEST_F(ComDriver, WaitsForOutputAreBounded) {
         fake_line.write_room = c.room;
         fake_line.cts = c.cts;
         fake_line.alive = c.alive;
+        if (c.signalled) host_signal_hangup_for_test();
         int64_t start = host_monotonic_ms();
         com_send("first");
         com_flush();

@@ -181,7 +181,7 @@ TEST_F(QuestionTool, FailuresStopWithAMessageAndKeepTheOldFile) {
 
     // The new file cannot be renamed into place: the same.
     host_files_clear_faults();
-    host_files_fail(host_call_rename, 2, dos_access_denied, false);
+    host_files_fail(host_call_rename, 1, dos_access_denied, false);
     EXPECT_NE(run_rzqtool("/R"), 0);
     EXPECT_EQ(read_file("rhymaze.dat"), old);
 

@@ -1,15 +1,5 @@
-// Idle CPU and byte-to-echo latency of a program on the slave of a pseudo-terminal, the
-// bench being the caller on the master: the door, beside a minimal poll-and-echo loop.
-//
-//   rz_line_bench [--idle SECONDS] [--echoes N] [--stdio] [--site]
-//                 [--dir DIR] [--expect TEXT --send KEYS]... [--key C] [-- DOOR COMMAND...]
-//
-// --site makes a test installation (drive C: in a temporary directory) and leads the built
-// rzdoor to the line-input prompt of a guess. Otherwise a door command may be given, with
-// --expect/--send pairs that lead it to a prompt (keys take \r, \n, \e and \xHH); without
-// one only the poll-and-echo loop is measured. --key is the byte typed at the prompt, each
-// followed by a backspace so the line never fills. The door gets the slave as LINTEL_COM1
-// (or, with --stdio, as its standard input and output) and LINTEL_CONSOLE=none.
+// Idle CPU and byte-to-echo latency of the door on the slave of a pseudo-terminal, the
+// bench being the caller on the master, beside a minimal poll-and-echo loop on the same pty.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -29,6 +19,17 @@
 #include "tests/e2e/door_site.h"
 
 namespace {
+
+constexpr const char* usage =
+    "usage: rz_line_bench [--idle SECONDS] [--echoes N] [--stdio] [--site]\n"
+    "                     [--dir DIR] [--expect TEXT --send KEYS]... [--key C] [-- DOOR COMMAND...]\n"
+    "\n"
+    "--site makes a test installation (drive C: in a temporary directory) and leads the built\n"
+    "rzdoor to the line-input prompt of a guess. Otherwise a door command may be given, with\n"
+    "--expect/--send pairs that lead it to a prompt (keys take \\r, \\n, \\e and \\xHH); without\n"
+    "one only the poll-and-echo loop is measured. --key is the byte typed at the prompt, each\n"
+    "followed by a backspace so the line never fills. The door gets the slave as LINTEL_COM1\n"
+    "(or, with --stdio, as its standard input and output) and LINTEL_CONSOLE=none.\n";
 
 struct options {
     double idle_seconds = 10;
@@ -300,8 +301,8 @@ int main(int argc, char** argv) {
         else if (a == "--") {
             for (i++; i < argc; i++) o.door.push_back(argv[i]);
         } else {
-            std::fprintf(stderr, "rz_line_bench: unknown option %s\n", a.c_str());
-            return 2;
+            std::fprintf(stderr, a == "--help" ? "%s" : "rz_line_bench: unknown option\n%s", usage);
+            return a == "--help" ? 0 : 2;
         }
     }
     std::printf("idle CPU over %.0f s at a prompt; byte-to-echo latency over %d keys (microseconds)\n",

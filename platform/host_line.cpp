@@ -52,6 +52,7 @@ void make_raw(const line_end& end, bool modem_lines) {
     if (!end.is_terminal) return;
     termios raw = end.saved_mode;
     cfmakeraw(&raw);
+    raw.c_iflag |= IGNBRK | IGNPAR;  // a break, or a byte with a framing error, is dropped
     // The driver watches DCD itself; the kernel must not hang the device up when it drops,
     // or the modem could no longer be told to hang up and go off hook.
     if (modem_lines) raw.c_cflag |= CLOCAL;

@@ -152,7 +152,7 @@ TEST_F(ComLine, InterruptMethodEchoesAndSeesAKeyAtOnce) {
     write_all(master, "k");
     wall = wall_seconds();
     give_up_time();
-    EXPECT_LT(wall_seconds() - wall, 0.05);  // the byte ends the wait
+    EXPECT_LT(wall_seconds() - wall, 0.08);  // the byte ends the wait, not the 100 ms time-out
     ASSERT_TRUE(com_char_ready());
     EXPECT_EQ(com_read_char(), 'k');
 

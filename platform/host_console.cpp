@@ -76,6 +76,7 @@ static bool redraw_all = true;
 // What the host terminal shows now (or, before a deferred choice, the last drawn record).
 static host_cell shown[host_console_max_rows][host_console_columns];
 static int shown_rows = 0;
+static int shown_top = 0;          // first screen row on the host's top line
 static int shown_cursor_x = 0, shown_cursor_y = 0;
 static bool shown_cursor_visible = true;
 static bool anything_drawn = false;
@@ -393,28 +394,34 @@ static void draw_cell(int y, int x, host_cell cell) {
     mvwadd_wch(stdscr, y, x, &cc);
 }
 
+// A host terminal with fewer rows than the screen shows its lower part, so that the status
+// rows stay on its last two lines.
 static void real_draw(const host_cell* cells, int rows, int cursor_x, int cursor_y, bool visible) {
     if (rows > host_console_max_rows) rows = host_console_max_rows;
     if (mode == host_console_mode::deferred) return remember_drawn(cells, rows, cursor_x, cursor_y, visible);
     if (!curses_active || suspended) return;
+    int top = rows > LINES ? rows - LINES : 0;
+    if (top != shown_top) redraw_all = true;
     bool changed = redraw_all || rows != shown_rows || cursor_x != shown_cursor_x ||
                    cursor_y != shown_cursor_y || visible != shown_cursor_visible;
     if (redraw_all) clearok(curscr, TRUE);
-    for (int y = 0; y < rows && y < LINES; y++) {
+    for (int y = top; y < rows; y++) {
         const host_cell* row = cells + y * host_console_columns;
         if (!redraw_all && std::memcmp(row, shown[y], sizeof(shown[y])) == 0) continue;
         for (int x = 0; x < host_console_columns && x < COLS; x++) {
             if (redraw_all || row[x].glyph != shown[y][x].glyph || row[x].attribute != shown[y][x].attribute)
-                draw_cell(y, x, row[x]);
+                draw_cell(y - top, x, row[x]);
         }
         changed = true;
     }
     if (!changed) return;
     remember_drawn(cells, rows, cursor_x, cursor_y, visible);
+    shown_top = top;
     redraw_all = false;
-    bool on_screen = visible && cursor_y >= 1 && cursor_y <= LINES && cursor_x >= 1 && cursor_x <= COLS;
+    int screen_y = cursor_y - top;
+    bool on_screen = visible && screen_y >= 1 && screen_y <= LINES && cursor_x >= 1 && cursor_x <= COLS;
     curs_set(on_screen ? 1 : 0);
-    if (on_screen) wmove(stdscr, cursor_y - 1, cursor_x - 1);
+    if (on_screen) wmove(stdscr, screen_y - 1, cursor_x - 1);
     wnoutrefresh(stdscr);
     doupdate();
 }

@@ -22,6 +22,7 @@ static void show_chat_key(uint8_t key, uint8_t previous) {
     case 26:
     case 27:
     case key_sysop_handled:
+    case key_call_ended:  // the call is over: nothing more is shown
         return;
     case 8:
     case 127:

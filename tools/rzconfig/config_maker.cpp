@@ -9,7 +9,7 @@
 #include "game/question_file.h"
 #include "platform/host_files.h"
 #include "platform/host_stdio.h"
-#include "tools/rzconfig/tool_files.h"
+#include "tools/common/tool_files.h"
 
 // PC console colours the dialogue writes in.
 enum : int { light_grey = 7, light_green = 10, light_cyan = 11, light_red = 12, yellow = 14, white = 15 };

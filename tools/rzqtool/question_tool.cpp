@@ -6,7 +6,7 @@
 
 #include "game/question_file.h"
 #include "platform/host_stdio.h"
-#include "tools/rzqtool/tool_files.h"
+#include "tools/common/tool_files.h"
 
 constexpr std::string_view dat_file = "rhymaze.dat";
 constexpr std::string_view txt_file = "rhymaze.txt";

@@ -75,6 +75,7 @@ TEST(SysopChat, EndOfTheCallEndsTheChat) {
     on_wait = [] { caller.end_of_call = true; };
     sysop_chat();
     EXPECT_EQ(count_of(sent(), "Sysop CHAT ended at "), 1u);
+    EXPECT_EQ(sent().find('\xe3'), std::string::npos);  // the end-of-call code is not shown
     EXPECT_FALSE(caller.chat_active);
 }
 

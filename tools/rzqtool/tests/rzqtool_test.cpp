@@ -12,57 +12,14 @@
 
 #include "platform/host_files.h"
 #include "platform/host_stdio.h"
+#include "tools/common/tests/tool_test_fixture.h"
 #include "tools/rzqtool/question_tool.h"
 
-static std::deque<std::string> script;
-static std::string screen;
-static bool on_terminal = false;
-
-static bool script_line(std::string& line) {
-    if (script.empty()) return false;
-    line = script.front();
-    script.pop_front();
-    return true;
-}
-static bool screen_write(const char* data, size_t size) {
-    screen.append(data, size);
-    return true;
-}
-static void no_flush() {}
-static bool terminal_answer() { return on_terminal; }
-static bool never_terminal() { return false; }
-
-class QuestionTool : public ::testing::Test {
+class QuestionTool : public tool_test {
 protected:
-    std::filesystem::path dir;
-    std::filesystem::path previous;
-
     void SetUp() override {
-        previous = std::filesystem::current_path();
-        char pattern[] = "/tmp/rzqtool_test_XXXXXX";
-        dir = mkdtemp(pattern);
-        std::filesystem::current_path(dir);
-        reset_host_files();
+        tool_test::SetUp();
         reset_question_tool();
-        host_stdio = {script_line, screen_write, no_flush, terminal_answer, never_terminal};
-        script.clear();
-        screen.clear();
-        on_terminal = false;
-    }
-    void TearDown() override {
-        reset_host_stdio();
-        reset_host_files();
-        std::filesystem::current_path(previous);
-        std::filesystem::remove_all(dir);
-    }
-    static void write_file(const std::string& name, const std::string& data) {
-        std::ofstream(name, std::ios::binary) << data;
-    }
-    static std::string read_file(const std::string& name) {
-        std::ifstream in(name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
     }
 };
 

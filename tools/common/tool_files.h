@@ -1,4 +1,4 @@
-// Whole-file reads and replacing writes on the host file layer for the question tool: a file
+// Whole-file reads and replacing writes on the host file layer for the sysop tools: a file
 // that is rewritten is written beside itself and renamed into place, so a failure keeps it whole.
 #pragma once
 #include <cstdint>

@@ -1,5 +1,5 @@
-// Host file access of the question tool: whole reads, writes at an offset, replacing writes.
-#include "tools/rzqtool/tool_files.h"
+// Host file access of the sysop tools: whole reads, writes at an offset, replacing writes.
+#include "tools/common/tool_files.h"
 
 #include <cstdint>
 

@@ -79,7 +79,6 @@ static int shown_rows = 0;
 static int shown_top = 0;          // first screen row on the host's top line
 static int shown_cursor_x = 0, shown_cursor_y = 0;
 static bool shown_cursor_visible = true;
-static bool anything_drawn = false;
 
 // Decoded PC key bytes, oldest first. 256 bytes hold more keys than a PC's 15-key buffer;
 // keys beyond that are dropped as a full BIOS buffer drops them.
@@ -373,7 +372,6 @@ static void remember_drawn(const host_cell* cells, int rows, int cursor_x, int c
     shown_cursor_x = cursor_x;
     shown_cursor_y = cursor_y;
     shown_cursor_visible = visible;
-    anything_drawn = true;
 }
 
 static void draw_cell(int y, int x, host_cell cell) {
@@ -485,6 +483,33 @@ static void dump_rows(int fd, const host_cell* cells, int last_row) {
 
 void host_console_dump_text(const host_cell* cells, int last_row) { dump_rows(1, cells, last_row); }
 
+// Before a deferred choice is settled only the kit's own messages are written (a usage
+// text, an error report): they go to the terminal as they come, glyphs as UTF-8.
+void host_console_write_through(std::string_view text) {
+    if (mode != host_console_mode::deferred) return;
+    std::string out;
+    for (char ch : text) {
+        uint8_t c = uint8_t(ch);
+        char32_t u = c < 0x80 ? char32_t(c) : cp437_table[c];
+        if (u < 0x80) {
+            out += char(u);
+        } else if (u < 0x800) {
+            out += char(0xC0 | (u >> 6));
+            out += char(0x80 | (u & 0x3F));
+        } else {
+            out += char(0xE0 | (u >> 12));
+            out += char(0x80 | ((u >> 6) & 0x3F));
+            out += char(0x80 | (u & 0x3F));
+        }
+    }
+    size_t done = 0;
+    while (done < out.size()) {
+        ssize_t n = write(1, out.data() + done, out.size() - done);
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+}
+
 // Also reached from the fatal-signal path: ends curses once and leaves the terminal as found.
 static void restore_terminal() {
     if (curses_active) {
@@ -492,13 +517,6 @@ static void restore_terminal() {
         suspended = false;
         endwin();
         if (term_out) std::fflush(term_out);
-    } else if (mode == host_console_mode::deferred && anything_drawn) {
-        // The terminal was never taken: show the text the door wrote (a usage text,
-        // an error report) so that it is not lost.
-        int last = shown_cursor_y;
-        if (last > shown_rows) last = shown_rows;
-        host_console_dump_text(&shown[0][0], last);
-        anything_drawn = false;
     }
 }
 
@@ -515,7 +533,6 @@ void reset_host_console() {
     mode = host_console_mode::none;
     key_head = key_count = 0;
     shown_rows = 0;
-    anything_drawn = false;
     redraw_all = true;
     restore_registered = false;
 }

@@ -60,9 +60,11 @@ void host_console_feed_keys(std::string_view bytes);
 char32_t cp437_to_unicode(uint8_t glyph);
 int unicode_to_cp437(char32_t c);
 
-// Writes the screen rows 1..last_row as plain UTF-8 text lines to standard output (used at
-// exit when the host terminal was never taken, so messages such as a usage text are seen).
+// Writes the screen rows 1..last_row as plain UTF-8 text lines to standard output.
 void host_console_dump_text(const host_cell* cells, int last_row);
+// While the choice of terminal is deferred, text written to the local screen goes straight
+// to standard output (only the kit's start-up messages come before the choice is settled).
+void host_console_write_through(std::string_view text);
 
 // Back to the real table, mode none, empty key queue (the terminal is restored first).
 void reset_host_console();

@@ -25,7 +25,7 @@ static void close_other_descriptors() {
     for (int fd = 3; fd < max_fd; fd++) close(fd);
 }
 
-static int real_run(std::string_view program, int terminal_fd) {
+static int real_run(std::string_view program, int terminal_fd, void (*while_waiting)()) {
     std::string path(host_shell_program(program));
     int null_fd = -1;
     if (terminal_fd < 0) {
@@ -67,9 +67,15 @@ static int real_run(std::string_view program, int terminal_fd) {
     if (null_fd >= 0) close(null_fd);
     int status = 0;
     pid_t done;
-    do {
-        done = waitpid(pid, &status, 0);
-    } while (done < 0 && errno == EINTR);
+    for (;;) {
+        done = waitpid(pid, &status, while_waiting ? WNOHANG : 0);
+        if (done == 0) {
+            while_waiting();
+            continue;
+        }
+        if (done < 0 && errno == EINTR) continue;
+        break;
+    }
     if (terminal_fd >= 0) {
         // Take the terminal back for the door's process group.
         void (*old)(int) = signal(SIGTTOU, SIG_IGN);

@@ -10,6 +10,14 @@
 #include "lintel/terminal/output.h"
 #include "platform/host_console.h"
 #include "platform/host_shell.h"
+#include "platform/host_wait.h"
+
+// While the shell runs the caller's bytes keep going into the receive queue (Ctrl-K and
+// XOFF handled as always); the wait blocks on the line, a quarter second at a time.
+static void keep_receiving() {
+    com_service();
+    host_wait_for_input(250);
+}
 
 void dos_shell() {
     full_window();
@@ -24,10 +32,9 @@ void dos_shell() {
     notice.append("\r\n");
     local_write(notice);
 
-    // The caller's bytes keep arriving in the line's buffers meanwhile; a missing or
-    // failing program is the same as one that ended.
+    // A missing or failing program is the same as one that ended.
     local_console_suspend();
-    host_shell.run(caller.comspec_path, host_console_terminal_fd());
+    host_shell.run(caller.comspec_path, host_console_terminal_fd(), keep_receiving);
     local_console_resume();
     // The shell ran in a process of its own, so the door's current directory (start_dir)
     // is still the one it had.

@@ -204,6 +204,7 @@ static void parse_char(uint8_t c) {
 }
 
 static void ansi_write(std::string_view text) {
+    host_console_write_through(text);
     screen_record& s = console_screen;
     size_t i = 0;
     while (i < text.size()) {

@@ -58,6 +58,7 @@ inline host_date_time moment(int hour, int minute, int second = 0) {
 // A remote caller who logged on at 10:00 with 1000 minutes, graphics off, display on.
 inline void start_call(const host_date_time& now = moment(10, 0)) {
     reset_host_env();
+    reset_debug_log();  // before the caller record, whose flag says whether the log is open
     reset_caller_record();
     reset_output();
     reset_colors();
@@ -70,7 +71,6 @@ inline void start_call(const host_date_time& now = moment(10, 0)) {
     reset_input_file();
     reset_node_status();
     reset_give_up_time();
-    reset_debug_log();
     reset_com_driver();
     reset_host_wait();
     reset_host_shell();

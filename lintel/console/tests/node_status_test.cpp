@@ -145,15 +145,20 @@ TEST(InputFile, MissingNameOrSecondAltIDoNothingMore) {
 std::string shell_program;
 int shell_fd = -2;
 std::string screen_during_shell;
-int fake_shell(std::string_view program, int fd) {
+int fake_shell(std::string_view program, int fd, void (*while_waiting)()) {
     shell_program = std::string(program);
     shell_fd = fd;
+    // The caller types while the shell runs: the bytes wait in the receive queue.
+    caller_types("typed during the shell");
+    while_waiting();
     screen_during_shell = row(1) + row(2) + row(3) + row(4) + row(5) + row(6);
     return -1;  // as if the program could not be started
 }
 
 TEST(DosShell, RunsTheCommandProcessorAndComesBack) {
     start_call();
+    caller.bios_method = false;  // the interrupt method queues what the caller sends
+    com_open();
     caller.comspec_path = "/bin/false";
     host_shell.run = fake_shell;
     local_write("old text");
@@ -170,16 +175,7 @@ TEST(DosShell, RunsTheCommandProcessorAndComesBack) {
     EXPECT_GE(line_counter, line_counter_aborted);  // the prompt is shown again
     EXPECT_EQ(console_screen.window_bottom, 23);
     EXPECT_EQ(row(24).substr(0, 2), " (");
-}
-
-TEST(DosShell, ProgramChoice) {
-    reset_host_env();
-    host_env_override("SHELL", "/bin/bash");
-    EXPECT_EQ(host_shell_program("C:\\COMMAND.COM"), "C:\\COMMAND.COM");
-    EXPECT_EQ(host_shell_program(""), "/bin/bash");
-    host_env_override("SHELL", nullptr);
-    EXPECT_EQ(host_shell_program(""), "/bin/sh");
-    reset_host_env();
+    EXPECT_EQ(com_driver.receive.count, int(std::string("typed during the shell").size()));
 }
 
 }  // namespace

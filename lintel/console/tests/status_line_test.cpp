@@ -177,6 +177,31 @@ TEST(StatusLine, OpenMovesOutputAboveAndCloseClearsTheRows) {
     EXPECT_EQ(local_where_y(), 23);
 }
 
+int attached = -1;
+void record_attach(bool caller_on_stdio) { attached = caller_on_stdio; }
+
+TEST(StatusLine, OpeningSettlesTheHostTerminalByTheCallersEndpoint) {
+    struct endpoint_case {
+        bool local;
+        int port;
+        const char* endpoint;
+        int on_stdio;
+    } cases[] = {
+        {false, 1, nullptr, 1}, {false, 2, "stdio", 1}, {false, 1, "/dev/ttyS0", 0},
+        {true, 1, nullptr, 0},  {false, 0, nullptr, 0},
+    };
+    for (const endpoint_case& c : cases) {
+        remote_caller();
+        caller.local_login = c.local;
+        caller.com_port = int16_t(c.port);
+        host_env_override(c.port == 2 ? "LINTEL_COM2" : "LINTEL_COM1", c.endpoint);
+        host_console.attach = record_attach;
+        attached = -1;
+        open_status_line();
+        EXPECT_EQ(attached, c.on_stdio) << c.local << " " << c.port << " " << (c.endpoint ? c.endpoint : "unset");
+    }
+}
+
 TEST(StatusLine, FiftyRowScreenUsesTheLastTwoRows) {
     remote_caller();
     local_console_use_rows(50);

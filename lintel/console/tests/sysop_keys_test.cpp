@@ -150,6 +150,21 @@ TEST(SysopKeys, ExtendedKeyFromTheKeyboardReachesTheDispatcher) {
     EXPECT_EQ(caller.pcboard_sys[sys_sysop_flag], 'N');
 }
 
+TEST(SysopKeys, DebugLogKeyOpensAndCloses) {
+    scratch_dir dir;
+    start_call();
+    caller.debug_log_name = "DEBUG.LOG";
+    sysop_key_scan(scan_alt_f);
+    EXPECT_TRUE(caller.debug_log_open);
+    EXPECT_EQ(row(25).substr(0, 6), "  ()F ");
+    sysop_key_scan(scan_alt_f);
+    EXPECT_FALSE(caller.debug_log_open);
+
+    caller.debug_log_name = "NO_SUCH_DIR/DEBUG.LOG";  // cannot be opened: stays closed
+    sysop_key_scan(scan_alt_f);
+    EXPECT_FALSE(caller.debug_log_open);
+}
+
 TEST(SysopKeys, MemoryLineOnTheLocalScreenOnly) {
     start_call();
     host_env_set_max_free_block(123456);

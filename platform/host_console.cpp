@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -312,6 +313,9 @@ static void register_restore() {
     if (restore_registered) return;
     restore_registered = true;
     host_add_restore(restore_terminal);
+    // Also an exit that does not pass through the restore procedures gives the terminal back.
+    static bool at_exit_registered = false;
+    if (!at_exit_registered) at_exit_registered = std::atexit(restore_terminal) == 0;
 }
 
 static int real_prepare() {
@@ -441,7 +445,9 @@ static void real_suspend() {
     int fd = host_console_terminal_fd();
     if (fd == 0) fd = 1;
     if (fd >= 0) dump_rows(fd, &shown[0][0], last);
-    host_wait_watch(host_wait_keyboard_slot, -1, host_console_key_ready);
+    // Keys typed before the shell wait in the queue; they must not wake the door's waits
+    // while the shell has the keyboard.
+    host_wait_watch(host_wait_keyboard_slot, -1, nullptr);
 }
 
 static void real_resume() {

@@ -97,6 +97,23 @@ TEST_F(WholeDoorRun, DecliningAnsiLeavesThePlayerFileAlone) {
     EXPECT_EQ(out.find("\x1b["), out.find("\x1b[2J"));  // no colour without graphics
 }
 
+TEST_F(WholeDoorRun, EnterAtTheAnsiQuestionForcesGraphicsOnAndAQuitGameStillCounts) {
+    prepare('N');
+    run("\r"                 // Enter: go on with ANSI graphics
+        "\r"                 // title pause
+        "\r"                 // no help
+        "x\ry\rz\r\rq\r"     // three letters that miss, then Q
+        "n\rn\rn\r");        // no new clue, no winners list, no comment
+    std::string out = work_file("sent.txt");
+    size_t question = out.find("Do you want ANSI Graphics ? (Y/n)  ");
+    ASSERT_NE(question, std::string::npos);
+    EXPECT_EQ(out.find("\x1b[0;1;"), out.find("\x1b[0;1;", question));  // colour only after it
+    EXPECT_NE(out.find("\x1b[0;1;36m" + std::string(34, ' ') + "Version 1.9\r\n"), std::string::npos);
+    EXPECT_EQ(out.find("Would you like to play again"), std::string::npos);
+    EXPECT_EQ(work_file("rz.usr"), player_image("SYSOP", 0, "", 0, 0, 0) +
+                                       player_image("JOHN SMITH", 1, test_date, 1, 0, 0));
+}
+
 TEST_F(WholeDoorRun, FourthRunOfTheDayIsRefusedAndNotCounted) {
     prepare('Y');
     std::string stored = player_image("SYSOP", 0, "", 0, 0, 0) + player_image("JOHN SMITH", 3, test_date, 3, 1500, 1);

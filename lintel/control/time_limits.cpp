@@ -2,6 +2,8 @@
 // a call: time limit, carrier, keyboard time-out, warnings and bad answers.
 #include "lintel/control/time_limits.h"
 
+#include "platform/host_process.h"
+
 #include "lintel/control/caller_log.h"
 #include "lintel/control/caller_record.h"
 #include "lintel/serial/com_driver.h"
@@ -107,7 +109,12 @@ void check_time_limit() {
 void check_carrier() {
     if (carrier_running) return;
     reentry_guard guard(carrier_running);
-    if (caller.local_login || com_carrier()) return;
+    if (caller.local_login) {
+        // No line to lose, but the host's hang-up or termination signal still ends the call.
+        if (host_hangup_signalled()) caller.end_of_call = true;
+        return;
+    }
+    if (com_carrier()) return;
     if (caller.end_of_call || caller.logged_off) return;
     delay_millis(carrier_recheck_ms);
     if (!com_carrier() && timed_run_mode()) {

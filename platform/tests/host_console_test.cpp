@@ -28,13 +28,13 @@ int64_t now_ms() {
 struct console_pty {
     int master = -1;
     std::string slave_name;
-    console_pty() {
+    explicit console_pty(int rows = 50) {
         master = posix_openpt(O_RDWR | O_NOCTTY);
         grantpt(master);
         unlockpt(master);
         slave_name = ptsname(master);
         winsize ws{};
-        ws.ws_row = 50;
+        ws.ws_row = uint16_t(rows);
         ws.ws_col = 80;
         int slave = open(slave_name.c_str(), O_RDWR | O_NOCTTY);
         ioctl(slave, TIOCSWINSZ, &ws);
@@ -113,6 +113,26 @@ TEST(HostConsole, DecodesTerminalKeysIntoPcKeys) {
     host_console.restore();
     std::string restored = pty.output();
     EXPECT_NE(restored.find("\x1b[?1049l"), std::string::npos);  // back to the normal screen
+    reset_host_console();
+    reset_host_env();
+}
+
+TEST(HostConsole, ShortTerminalShowsTheLowerRows) {
+    console_pty pty(24);
+    reset_host_console();
+    reset_host_wait();
+    reset_host_env();
+    setenv("TERM", "xterm", 1);
+    host_env_override("LINTEL_CONSOLE", pty.slave_name.c_str());
+    EXPECT_EQ(host_console.prepare(), 24);
+    pty.output(100);
+    std::vector<host_cell> cells(size_t(25) * host_console_columns);
+    cells[0] = host_cell{'A', 7};                        // row 1: above the host's top line
+    cells[size_t(24) * host_console_columns] = host_cell{'Z', 0x70};  // row 25: its last line
+    host_console.draw(cells.data(), 25, 1, 25, false);
+    std::string drawn = pty.output();
+    EXPECT_EQ(drawn.find('A'), std::string::npos);
+    EXPECT_NE(drawn.find('Z'), std::string::npos);
     reset_host_console();
     reset_host_env();
 }

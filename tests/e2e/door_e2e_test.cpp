@@ -215,6 +215,21 @@ TEST_F(DoorRun, HangUpSignalEndsTheCallAsADroppedCall) {
     EXPECT_EQ(read_players(site.work() + "/rz.usr").size(), 2u);
 }
 
+TEST_F(DoorRun, TerminationSignalEndsALocalRunToo) {
+    site.write();
+    spawn_options o;
+    o.program = std::string(RZ_BIN_DIR) + "/rzdoor";
+    o.args = {"RZ.CNF", "C:\\PCB", "LOCAL"};
+    o.env = {"LINTEL_DRIVE_C=" + site.root(), "TERM=vt100"};
+    o.cwd = site.work();
+    o.slave_as_stdio = false;
+    o.slave_env_name = "LINTEL_CONSOLE";  // the test's pty is the sysop's screen
+    ASSERT_TRUE(pty_spawn(door, o));
+    ASSERT_TRUE(pty_wait_for(door, "Do you want ANSI Graphics ? (Y/n)"));
+    kill(door.pid, SIGTERM);
+    EXPECT_EQ(pty_wait_exit(door, 10000), 0);
+}
+
 TEST_F(DoorRun, CallerWithoutAnsiWhoDeclinesGoesBackWithoutTouchingThePlayerFile) {
     site.caller.graphics_mode = 'N';
     site.write();

@@ -2,6 +2,7 @@
 // the window and cursor operations, start-up sizing and the keyboard.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,30 @@ TEST(LocalConsoleKeyboard, ExtendedKeysComeAsZeroAndScanCode) {
     EXPECT_EQ(local_read_key(), 0);
     EXPECT_EQ(local_read_key(), 0x3B);
     EXPECT_FALSE(local_key_pressed());
+}
+
+// Random output, escape-heavy, in random windows: the cursor never leaves the window.
+TEST(LocalConsoleAnsi, RandomOutputKeepsTheCursorInTheWindow) {
+    fresh_console();
+    std::mt19937 random(1991);
+    const char alphabet[] = "\x1b[;0123456789ABCDHJKfmsuz\r\n\b\x07x";
+    for (int piece = 0; piece < 3000; piece++) {
+        if (piece % 300 == 0) {
+            int top = 1 + int(random() % 20), left = 1 + int(random() % 70);
+            local_window(left, top, left + int(random() % (81 - left)), top + int(random() % (26 - top)));
+        }
+        std::string text;
+        int length = int(random() % 12);
+        for (int i = 0; i < length; i++) {
+            text += random() % 8 == 0 ? char(random() % 256) : alphabet[random() % (sizeof alphabet - 1)];
+        }
+        local_write(text);
+        const screen_record& s = console_screen;
+        ASSERT_GE(s.cursor_x, s.window_left) << piece;
+        ASSERT_LE(s.cursor_x, s.window_right) << piece;
+        ASSERT_GE(s.cursor_y, s.window_top) << piece;
+        ASSERT_LE(s.cursor_y, s.window_bottom) << piece;
+    }
 }
 
 TEST(LocalConsoleGlyphs, CodePageTableRoundTrips) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "tests/e2e/door_site.h"
 
@@ -286,6 +288,17 @@ TEST_F(DoorRun, FourthRunOfTheDayIsRefusedAndNotCounted) {
     EXPECT_EQ(read_file(site.work() + "/rz.usr"), usr);
 }
 
+TEST_F(DoorRun, CallerOnTheBiosMethod) {
+    site.config[0] = "BIOS";
+    site.write();
+    ASSERT_TRUE(site.start_remote(door));
+    play_to_menu(door);
+    answer(door, "Q)  >  ", "q");
+    decline_closing_screens(door);
+    EXPECT_EQ(pty_wait_exit(door), 0);
+    EXPECT_EQ(read_players(site.work() + "/rz.usr").size(), 2u);
+}
+
 TEST_F(DoorRun, CallerOnStandardInputAndOutput) {
     site.write();
     ASSERT_TRUE(site.start_stdio(door));
@@ -356,5 +369,32 @@ TEST_F(DoorRun, CallerNotLoggedInEndsWithCode99AndAnErrorLogEntry) {
     std::string err = read_file(site.work() + "/$door.err");
     EXPECT_NE(err.find("Not Logged In or Invalid User Number in PCBOARD.SYS! U=8224"), std::string::npos) << err;
 }
+
+// A PCBoard file the door cannot open ends it with code 99 and the file's error code.
+struct missing_file_case {
+    const char* file;      // removed from C:\PCB before the run
+    const char* message;   // what $door.err must hold
+};
+
+class MissingPcboardFile : public DoorRun, public ::testing::WithParamInterface<missing_file_case> {};
+
+TEST_P(MissingPcboardFile, EndsWithCode99AndTheCodeInTheErrorLog) {
+    site.write();
+    std::filesystem::remove(site.dir.pcb / GetParam().file);
+    ASSERT_TRUE(site.start_remote(door));
+    EXPECT_EQ(pty_wait_exit(door, 30000), 99);
+    std::string err = read_file(site.work() + "/$door.err");
+    EXPECT_NE(err.find(GetParam().message), std::string::npos) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(DoorRun, MissingPcboardFile,
+                         ::testing::Values(missing_file_case{"PCBOARD.DAT", "] Can't open: C:\\PCB\\PCBOARD.DAT"},
+                                           missing_file_case{"PCBOARD.SYS", "] Can't open: C:\\PCB\\PCBOARD.SYS"},
+                                           missing_file_case{"USERS", "] Can't open: C:\\PCB\\USERS"}),
+                         [](const ::testing::TestParamInfo<missing_file_case>& info) {
+                             std::string name = info.param.file;
+                             name.erase(std::remove(name.begin(), name.end(), '.'), name.end());
+                             return name;
+                         });
 
 }  // namespace

@@ -40,8 +40,9 @@ static cstr<40> without_commas(const cstr<255>& text) {
 
 static void put_labelled(std::string_view label, const cstr<255>& value) {
     put_macro_text(label);
-    put_macro_text("$WHITE$");
-    put_macro_line(value);
+    cstr<255> line("$WHITE$");
+    line.append(value);
+    put_macro_line(line);
 }
 
 static void save_new_clue() {
@@ -52,7 +53,12 @@ static void save_new_clue() {
     line.append(without_commas(current_game.word1));
     line.append_char(',');
     line.append(without_commas(current_game.word2));
+    // Another node may append its caller's clue at the same moment: find the end again under
+    // the lock so that neither line is written over the other.
+    dos_lock_file(handle);
+    seek_append_point(handle);
     write_text_line(handle, line);
+    dos_unlock_file(handle);
     dos_close(handle);
 }
 

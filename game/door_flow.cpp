@@ -181,8 +181,9 @@ void exit_screen() {
     for (int i = 0; i < 5; i++) put_newline();
     put_macro_text("$GREEN$Closing the Door! ");
     put_macro_text("$YELLOW$Returning you back to  ");
-    put_macro_text("$WHITE$");
-    put_macro_line(game_settings.bbs_name);
+    cstr<255> name("$WHITE$");
+    name.append(game_settings.bbs_name);
+    put_macro_line(name);
     // The original's short counting loop here only burned processor time; the kit's
     // close-down waits for the output to be sent, so nothing is lost without it.
 }

@@ -64,7 +64,7 @@ static void show_win() {
     put_centred_line("$RED$", "Congratulation you have won!");
     put_newline();
     cstr<255> total("You now have ");
-    total.append(long_to_text(player_record.points + run_state.run_points));
+    total.append(long_to_text(total_with_run_points()));
     total.append(" points.");
     put_centred_line("$CYAN$", total);
     pause_for_enter();

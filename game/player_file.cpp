@@ -68,13 +68,34 @@ static void store_player_record(int16_t handle) {
     dos_close(handle);
 }
 
-static void create_player_file() {
-    int16_t handle = dos_create(player_file_name);
-    if (handle == -1) game_io_error(dos_last_error ? dos_last_error : 2);
-    player_entry sysop;
-    sysop.name = "SYSOP";
-    write_player_at(handle, sysop, 0);
-    dos_close(handle);
+// Creates rz.usr with its SYSOP record and opens it again. Nodes arriving at once take turns
+// on a creation lock file (removed afterwards) and look for rz.usr again under it, so that no
+// node empties a file another has just begun; the SYSOP record goes in only while the new
+// file is still empty (a node that found the empty file has put its caller there first).
+static int16_t create_player_file() {
+    int16_t turn = dos_create(player_creation_lock_name);  // empty: a second create loses nothing
+    if (turn != -1) dos_lock_file(turn);  // without it, rz.usr's own create reports the failure
+    int16_t handle = dos_open(player_file_name, dos_mode_read_write);
+    if (handle == -1) {
+        handle = dos_create(player_file_name);
+        if (handle == -1) game_io_error(dos_last_error ? dos_last_error : 5);
+        dos_lock_file(handle);
+        if (dos_file_size(handle) == 0) {
+            player_entry sysop;
+            sysop.name = "SYSOP";
+            write_player_at(handle, sysop, 0);
+        }
+        dos_unlock_file(handle);
+        dos_close(handle);
+        handle = open_or_io_error();
+    }
+    // Once rz.usr exists nobody takes this lock again (a late node finds rz.usr under it).
+    if (turn != -1) {
+        dos_delete(player_creation_lock_name);
+        dos_unlock_file(turn);
+        dos_close(turn);
+    }
+    return handle;
 }
 
 void find_player() {
@@ -83,10 +104,7 @@ void find_player() {
     cstr<24> name(caller.user_name);
 
     int16_t handle = dos_open(player_file_name, dos_mode_read_write);
-    if (handle == -1) {
-        create_player_file();
-        handle = open_or_io_error();
-    }
+    if (handle == -1) handle = create_player_file();
     dos_lock_file(handle);
     uint8_t batch[search_batch * player_record_size];
     int32_t records = 0;
@@ -119,12 +137,16 @@ void find_player() {
     dos_close(handle);
 }
 
+int32_t total_with_run_points() {
+    return int32_t(uint32_t(player_record.points) + uint32_t(run_state.run_points));
+}
+
 void save_player() {
     int16_t handle = open_or_io_error();
     player_record.name = cstr<24>(caller.user_name);
     player_record.runs++;
     player_record.reserved = 0;
-    player_record.points += run_state.run_points;
+    player_record.points = total_with_run_points();
     player_record.date = date_text();
     store_player_record(handle);
 }

@@ -9,6 +9,8 @@
 
 constexpr int player_record_size = 52;
 constexpr const char* player_file_name = "rz.usr";
+// Empty file beside rz.usr whose lock nodes take in turn when rz.usr has to be created.
+constexpr const char* player_creation_lock_name = "rz.lck";
 
 // Field offsets of the record image.
 constexpr int player_name_offset = 0;        // counted string[24]
@@ -37,6 +39,10 @@ void reset_player_file();
 
 void decode_player(const uint8_t* image, player_entry& out);
 void encode_player(const player_entry& entry, uint8_t* image);
+
+// The stored points plus this run's, wrapping as the 32-bit field does (a hand-edited total
+// near the limit must not overflow).
+int32_t total_with_run_points();
 
 void find_player();
 void save_player();

@@ -34,6 +34,7 @@ struct real_line_state {
     line_end in;            // bytes from the caller
     line_end out;           // bytes to the caller (the same descriptor except for stdio)
     bool modem_lines = false;  // TIOCMGET works: DCD, DTR, RTS and CTS are real
+    int saved_modem = 0;       // DTR and RTS as found, given back at close
     bool gone = false;         // the other end went away
     bool dtr_hung_up = false;  // DTR lowered on a line without modem lines
 };
@@ -68,12 +69,20 @@ void give_back(const line_end& end) {
 }
 
 // Registered with the process: runs on every way out, also from a signal handler
-// (tcsetattr and fcntl are async-signal-safe).
+// (tcsetattr, fcntl and ioctl are plain system calls).
 void restore_line() {
     if (!real.open) return;
+    if (real.modem_lines) {
+        int raise = real.saved_modem & (TIOCM_DTR | TIOCM_RTS);
+        int lower = ~real.saved_modem & (TIOCM_DTR | TIOCM_RTS);
+        if (raise) ioctl(real.in.fd, TIOCMBIS, &raise);
+        if (lower) ioctl(real.in.fd, TIOCMBIC, &lower);
+    }
     give_back(real.out);
     if (real.in.fd != real.out.fd) give_back(real.in);
 }
+
+bool has_modem_lines(int fd, int* bits) { return ioctl(fd, TIOCMGET, bits) == 0; }
 
 bool parse_fd(const char* text, int* fd) {
     if (std::strncmp(text, "fd:", 3) != 0) return false;
@@ -115,12 +124,15 @@ bool real_open(int port) {
     if (real.out.fd != real.in.fd) keep_as_found(real.out);
     else real.out = real.in;
     int modem = 0;
-    real.modem_lines = ioctl(real.in.fd, TIOCMGET, &modem) == 0;
+    real.modem_lines = has_modem_lines(real.in.fd, &modem);
+    real.saved_modem = modem;
 
     real.open = true;
     host_add_restore(restore_line);  // the process keeps each procedure once
     make_raw(real.in, real.modem_lines);
-    if (real.out.fd != real.in.fd) make_raw(real.out, false);
+    // stdio: standard output is often the same terminal, whose CLOCAL must then stay.
+    int out_modem = 0;
+    if (real.out.fd != real.in.fd) make_raw(real.out, has_modem_lines(real.out.fd, &out_modem));
     return true;
 }
 

@@ -3,9 +3,12 @@
 #include "platform/host_printer.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <string>
+
+#include "platform/host_env.h"
 
 host_printer_ops host_printer = {host_print_char};
 
@@ -26,9 +29,9 @@ uint8_t host_print_char(int printer, uint8_t c) {
     if (printer < 0 || printer >= printer_count) return printer_status_timeout;
     if (printer_fd[printer] < 0) {
         const char names[printer_count][12] = {"LINTEL_LPT1", "LINTEL_LPT2", "LINTEL_LPT3"};
-        const char* path = std::getenv(names[printer]);
-        if (!path || !*path) return printer_status_timeout;
-        printer_fd[printer] = open(path, O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY | O_CLOEXEC, 0644);
+        std::string path(host_getenv(names[printer]));
+        if (path.empty()) return printer_status_timeout;
+        printer_fd[printer] = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY | O_CLOEXEC, 0644);
         if (printer_fd[printer] < 0) return printer_status_timeout | printer_status_io_error;
     }
     for (;;) {

@@ -24,8 +24,9 @@ void (*runtime_handler)(int, uint64_t) = nullptr;
 volatile sig_atomic_t hangup_flag = 0;
 volatile sig_atomic_t in_fatal = 0;
 
-// Room for the handler when the fault was a stack overflow.
-alignas(16) char alternate_stack[65536];
+// Room for the handler when the fault was a stack overflow: the whole fatal-error road
+// (screen drawing, the caller's line, the error log) runs on it.
+alignas(16) char alternate_stack[262144];
 
 struct fatal_signal {
     int signal_number;
@@ -143,6 +144,8 @@ void host_install_signal_handlers() {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     ::sigaction(SIGPIPE, &ignore, nullptr);
+    // A write past the host's file-size limit then comes back short, as on a full disk.
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 void host_ignore_break_keys() {

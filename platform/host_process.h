@@ -30,7 +30,7 @@ enum : int {
 // The handler for a run-time error: its number and the address of the faulting
 // instruction (0 when unknown). When it returns, the process ends with code 99.
 void host_set_runtime_error_handler(void (*handler)(int error_number, uint64_t address));
-// Installs the fatal-signal and terminate handlers, ignores SIGPIPE, and catches
+// Installs the fatal-signal and terminate handlers, ignores SIGPIPE and SIGXFSZ, and catches
 // SIGHUP and SIGTERM (no SA_RESTART, so a blocked poll() wakes).
 void host_install_signal_handlers();
 // Local Ctrl-C, Ctrl-\ and Ctrl-Z do not end or stop the program.

@@ -33,6 +33,8 @@ static int real_run(std::string_view program, int terminal_fd, void (*while_wait
         if (null_fd < 0) return -1;
     }
     int child_fd = terminal_fd >= 0 ? terminal_fd : null_fd;
+    // The terminal's foreground group goes back to whoever had it, not just to the door.
+    pid_t foreground = terminal_fd >= 0 ? tcgetpgrp(terminal_fd) : -1;
     pid_t pid = fork();
     if (pid < 0) {
         if (null_fd >= 0) close(null_fd);
@@ -61,7 +63,7 @@ static int real_run(std::string_view program, int terminal_fd, void (*while_wait
             signal(SIGTTOU, SIG_DFL);
         }
         char* argv[] = {path.data(), nullptr};
-        execv(path.c_str(), argv);
+        execvp(path.c_str(), argv);  // a name without a directory is looked up on PATH
         _exit(127);
     }
     if (null_fd >= 0) close(null_fd);
@@ -76,10 +78,10 @@ static int real_run(std::string_view program, int terminal_fd, void (*while_wait
         if (done < 0 && errno == EINTR) continue;
         break;
     }
-    if (terminal_fd >= 0) {
-        // Take the terminal back for the door's process group.
+    if (foreground > 0) {
+        // Take the terminal back for the group that had it before the shell.
         void (*old)(int) = signal(SIGTTOU, SIG_IGN);
-        tcsetpgrp(terminal_fd, getpgrp());
+        tcsetpgrp(terminal_fd, foreground);
         signal(SIGTTOU, old);
     }
     if (done < 0) return -1;

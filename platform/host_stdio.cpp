@@ -1,6 +1,7 @@
 // The real standard input and output behind host_stdio: buffered stdio streams and isatty.
 #include "platform/host_stdio.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -25,7 +26,37 @@ static bool real_write(const char* data, size_t size) {
 
 static void real_flush() { std::fflush(stdout); }
 
-static bool real_output_is_terminal() { return isatty(STDOUT_FILENO) == 1; }
+static const char colours_off[] = "\x1b[0m";
+
+// A break or hang-up while a colour is set puts the terminal's own colours back, then ends
+// the program as the signal would have.
+static void colours_off_and_end(int signal_number) {
+    ssize_t ignored = ::write(STDOUT_FILENO, colours_off, sizeof colours_off - 1);
+    (void)ignored;
+    ::raise(signal_number);  // the handler was reset to the default on entry
+}
+
+static void guard_terminal_colours() {
+    static bool guarded = false;
+    if (guarded) return;
+    guarded = true;
+    struct sigaction action = {};
+    action.sa_handler = colours_off_and_end;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    for (int signal_number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
+        struct sigaction previous = {};
+        // A signal the program was started to ignore stays ignored.
+        if (::sigaction(signal_number, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+        ::sigaction(signal_number, &action, nullptr);
+    }
+}
+
+static bool real_output_is_terminal() {
+    if (isatty(STDOUT_FILENO) != 1) return false;
+    guard_terminal_colours();
+    return true;
+}
 
 static bool real_input_is_terminal() { return isatty(STDIN_FILENO) == 1; }
 
@@ -63,11 +94,11 @@ void host_stdio_clear_screen() {
 bool host_stdio_get_line(std::string& line) {
     host_stdio.flush();
     if (!host_stdio.read_line(line)) return false;
-    if (!host_stdio.input_is_terminal()) host_stdio_put_line(line);
+    if (host_stdio.output_is_terminal() && !host_stdio.input_is_terminal()) host_stdio_put_line(line);
     return true;
 }
 
 void host_stdio_finish() {
-    if (host_stdio.output_is_terminal()) host_stdio_put("\x1b[0m");
+    if (host_stdio.output_is_terminal()) host_stdio_put(colours_off);
     host_stdio.flush();
 }

@@ -30,8 +30,9 @@ void host_stdio_put(std::string_view text);
 void host_stdio_put_line(std::string_view text);
 void host_stdio_color(int pc_color);
 void host_stdio_clear_screen();
-// Sends what was written, then reads a whole line; false at the end of input. Input that
-// does not come from a terminal is echoed with its line end, as typing would have shown it.
+// Sends what was written, then reads a whole line; false at the end of input. Piped answers
+// are echoed with their line end only on a terminal screen, so that the screen reads as if
+// they were typed; output that is not a terminal holds the program's own texts alone.
 bool host_stdio_get_line(std::string& line);
 // Puts the terminal's own colours back (on a terminal) and sends what was written.
 void host_stdio_finish();

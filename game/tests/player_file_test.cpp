@@ -22,6 +22,7 @@ TEST_F(PlayerFile, FirstRunEverCreatesSysopThenTheCaller) {
     EXPECT_EQ(player_number, 1);
     EXPECT_EQ(file_bytes("rz.usr"), player_image("SYSOP", 0, "", 0, 0, 0) +
                                         player_image("JOHN SMITH", 0, test_date, 0, 0, 0));
+    EXPECT_FALSE(file_exists("rz.lck"));  // the creation lock file is gone again
     EXPECT_FALSE(daily_limit_exceeded());
     run_state.run_points = 500;
     save_player();
@@ -113,10 +114,14 @@ TEST_F(PlayerFile, FailedWriteEndsTheDoorThroughTheRuntimeErrorReport) {
 
 // Several nodes at once: each process adds its own callers and saves them again and again.
 // Every caller must end up in exactly one record with all of its points.
-TEST_F(PlayerFile, ProcessesAddingAndSavingAtOnceKeepEveryCaller) {
+// Run once on an rz.usr that holds its SYSOP record and once with no rz.usr yet, when the
+// first nodes to arrive all try to create it.
+static void add_and_save_at_once(bool file_exists_first) {
     constexpr int processes = 8, callers_each = 6, rounds = 4;
-    caller.user_name = "";
-    find_player();  // the file exists with its SYSOP record
+    if (file_exists_first) {
+        caller.user_name = "";
+        find_player();
+    }
     reset_host_clock();
 
     std::vector<pid_t> children;
@@ -160,6 +165,11 @@ TEST_F(PlayerFile, ProcessesAddingAndSavingAtOnceKeepEveryCaller) {
     }
     EXPECT_EQ(seen.size(), size_t(processes * callers_each + 1));
     for (const auto& [name, count] : seen) EXPECT_EQ(count, 1) << name;
+    EXPECT_EQ(seen.count("SYSOP"), 1u);
 }
+
+TEST_F(PlayerFile, ProcessesAddingAndSavingAtOnceKeepEveryCaller) { add_and_save_at_once(true); }
+
+TEST_F(PlayerFile, ProcessesCreatingThePlayerFileAtOnceKeepEveryCaller) { add_and_save_at_once(false); }
 
 }  // namespace

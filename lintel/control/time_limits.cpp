@@ -33,12 +33,14 @@ int after_logon(int minute_of_day) {
                                                                : minute_of_day;
 }
 
-// Characters from..from+1 of the event time as a number; anything else counts 0.
+// Characters from..from+1 of the event time (fewer at the text's end) as a number; a
+// part that is empty or holds anything but digits counts 0.
 int two_digit_field(int from) {
-    const cstr<7>& t = caller.system_settings.event_time;
+    cstr<7> part = caller.system_settings.event_time.substr(from, 2);
+    if (part.empty()) return 0;
     int value = 0;
-    for (int pos = from; pos < from + 2; pos++) {
-        uint8_t c = t.at(pos);
+    for (int pos = 1; pos <= part.size(); pos++) {
+        uint8_t c = part.at(pos);
         if (c < '0' || c > '9') return 0;
         value = value * 10 + (c - '0');
     }

@@ -75,6 +75,7 @@ bool line_ready() {
 }
 
 bool line_ready_now();
+bool bios_ready_now();
 
 // Tells the door's wait which descriptors matter now: the line's input while the line
 // lives (for the BIOS method only while nothing waits in the queue, since it takes one
@@ -91,7 +92,10 @@ void update_watch() {
                 (caller.cts_check_off || host_line.cts()))
                 output = host_line.output_fd();
         } else if (com_driver.receive.count == 0) {
+            // A wait that does not read the line (the sysop's shell) would find it readable
+            // on every call: the wait itself polls the byte in, and then stops watching.
             input = host_line.input_fd();
+            ready_now = bios_ready_now;
         }
     }
     if (input != watched_input_fd || ready_now != watched_ready_now) {
@@ -105,13 +109,27 @@ void update_watch() {
     }
 }
 
+// Set by the receive rules when the caller's Ctrl-K purged the output.
+bool purged_by_caller = false;
+
 // Called by the door's wait before it blocks: the line's bytes go through the receive
-// rules now, and the wait ends at once when new bytes were queued. Bytes queued earlier
-// are the waiting loop's own business (a loop that does not read them would spin).
+// rules and queued output is sent now. The wait ends at once when new bytes were queued,
+// the caller aborted the output or the line went away. Bytes queued earlier are the
+// waiting loop's own business (a loop that does not read them would spin).
 bool line_ready_now() {
     int16_t before = com_driver.receive.count;
+    purged_by_caller = false;
     com_service();
-    return com_driver.receive.count > before;
+    return com_driver.receive.count > before || purged_by_caller || !host_line.alive();
+}
+
+void bios_poll();
+
+// The BIOS method's part of the door's wait: one poll, true when it queued a byte.
+bool bios_ready_now() {
+    if (interrupt_method() || com_driver.receive.count != 0) return false;
+    bios_poll();
+    return com_driver.receive.count != 0;
 }
 
 // What the interrupt handler did with one received byte.
@@ -126,6 +144,7 @@ void receive_byte(uint8_t byte) {
     }
     if (byte == abort_output_char) {
         com_purge();
+        purged_by_caller = true;
         return;
     }
     if (byte == carrier_lost_code || com_driver.receive.count >= com_queue_size) return;
@@ -176,6 +195,7 @@ void wait_for_transmit(int16_t level) {
     int64_t last_progress = host_monotonic_ms();
     int16_t last_count = q.count;
     for (;;) {
+        if (q.count <= level) return;
         com_service();
         if (q.count <= level) return;
         if (!host_line.alive() || com_driver.output_stuck) {
@@ -319,7 +339,10 @@ void com_send(std::string_view text) {
     if (com_driver.transmit.count > com_send_limit) com_wait_room();
     for (char c : text)
         if (com_driver.transmit.count < com_queue_size) store(com_driver.transmit, uint8_t(c));
-    com_service();
+    // The bytes leave together at the next service (the door's next wait, read or flush),
+    // so that a line's texts, CR and LF go out in one write; a long run of output leaves
+    // whenever the queue holds more than the room level.
+    if (com_driver.transmit.count > com_room_level) com_service();
 }
 
 bool com_char_ready() {
@@ -339,8 +362,8 @@ uint8_t com_read_char() {
                 update_watch();
                 return byte;
             }
-            if (!com_carrier()) return carrier_lost_code;
-            host_line.wait_readable(wait_poll_ms);
+            if (!com_carrier() && com_driver.receive.count == 0) return carrier_lost_code;
+            if (com_driver.receive.count == 0) host_line.wait_readable(wait_poll_ms);
         }
     }
     for (;;) {

@@ -5,6 +5,7 @@
 #include "lintel/control/caller_record.h"
 #include "lintel/control/debug_log.h"
 #include "lintel/support/number_text.h"
+#include "lintel/terminal/local_console.h"
 #include "platform/host_clock.h"
 #include "platform/host_env.h"
 #include "platform/host_files.h"
@@ -94,7 +95,17 @@ void dos_error_report(int error_code, dos_operation operation) {
     line.append("] during [");
     line.append(operation_names[operation]);
     line.append("]");
-    write_report_line(line);
+    // A report about writing the report target itself (a failing debug log) goes to the
+    // local screen instead of into the target again, which would never end.
+    static bool reporting = false;
+    if (reporting) {
+        line.append("\r\n");
+        local_write(line);
+    } else {
+        reporting = true;
+        write_report_line(line);
+        reporting = false;
+    }
     host_sleep_ms(report_pause_ms);
 }
 

@@ -172,7 +172,10 @@ void text_flush(kit_text_file& file) {
 
 uint8_t text_read_char(kit_text_file& file) {
     if (!refill(file)) return 26;
-    return text_buffer(file)[file.buffer_pos++];
+    uint8_t c = text_buffer(file)[file.buffer_pos];
+    // A Ctrl-Z is the end of the text: it stays in place, so the end stays the end.
+    if (c != 26) file.buffer_pos++;
+    return c;
 }
 
 uint8_t text_peek_char(kit_text_file& file) {

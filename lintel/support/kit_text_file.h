@@ -67,7 +67,7 @@ void text_write(kit_text_file& file, std::string_view text);
 void text_write_line(kit_text_file& file, std::string_view text);  // text, CR, LF
 void text_flush(kit_text_file& file);
 
-// Input. The next byte, or 26 (Ctrl-Z) at the end of the data.
+// Input. The next byte, or 26 (Ctrl-Z) at the end of the data; a Ctrl-Z is never taken.
 uint8_t text_read_char(kit_text_file& file);
 // The next byte without taking it, or 26 at the end.
 uint8_t text_peek_char(kit_text_file& file);

@@ -111,6 +111,7 @@ struct display_state {
     bool macros_on = true;
     bool showing = true;
     bool reading = true;
+    bool continues_line = false;  // the line so far went out as 201-character pieces
     int restarts = 0;  // times the file was started again from its first byte
     cstr<help_topic_length> help_topic;
 };
@@ -119,6 +120,7 @@ void start_again(display_state& d) {
     dos_seek(d.handle, 0, dos_from_start);
     d.count = 0;
     d.position = 0;
+    d.continues_line = false;
     d.restarts++;
 }
 
@@ -181,10 +183,15 @@ void apply_help_rules(display_state& d) {
     }
 }
 
+// A ";" that starts a line of a log-off file is shown as a blank; inside a long line it stays.
+void blank_leading_semicolon(display_state& d) {
+    if (!d.continues_line && d.line.first() == ';') d.line.set_at(1, ' ');
+}
+
 // Sends the assembled line (no line end) and empties it.
 void flush_line(display_state& d) {
     if (d.mode == display_mode::macro_lines) {
-        if (d.line.first() == ';') d.line.set_at(1, ' ');
+        blank_leading_semicolon(d);
         put_macro_text(d.line);
         d.line.clear();
         return;
@@ -203,13 +210,14 @@ void complete_line(display_state& d) {
         d.line.clear();
     }
     if (d.mode == display_mode::macro_lines) {
-        if (d.line.first() == ';') d.line.set_at(1, ' ');
+        blank_leading_semicolon(d);
         put_macro_line(d.line);
         d.line.clear();
-        return;
+    } else {
+        flush_line(d);
+        if (d.showing) put_newline();
     }
-    flush_line(d);
-    if (d.showing) put_newline();
+    d.continues_line = false;
 }
 
 void append_byte(display_state& d, uint8_t c) {
@@ -227,6 +235,7 @@ void append_byte(display_state& d, uint8_t c) {
             d.line.clear();
         } else {
             flush_line(d);
+            d.continues_line = true;
         }
     }
 }

@@ -2,11 +2,17 @@
 // overrides, and the exit through the restore procedures and the run-time error handler.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <csignal>
+#include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <string>
 
 #include "platform/host_clock.h"
 #include "platform/host_env.h"
+#include "platform/host_files.h"
 #include "platform/host_process.h"
 
 namespace {
@@ -163,6 +169,26 @@ TEST(host_process_death, fatal_signals_and_terminate_reach_the_handler_and_end_w
             std::terminate();
         },
         ::testing::ExitedWithCode(99), "runtime error 217");
+}
+
+TEST(host_process_death, write_past_the_file_size_limit_comes_back_short) {
+    const std::string path = (std::filesystem::temp_directory_path() / "rz_size_limit.dat").string();
+    EXPECT_EXIT(
+        {
+            reset_host_process();
+            reset_host_files();
+            host_install_signal_handlers();
+            struct rlimit limit;
+            limit.rlim_cur = limit.rlim_max = 10;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            int16_t handle = -1;
+            int32_t done = -1;
+            if (host_file_create(path, &handle) != dos_ok) std::_Exit(2);
+            int rc = host_file_write(handle, "0123456789abcdefghij", 20, &done);
+            std::_Exit(rc == dos_ok && done == 10 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/host_env.h"
 #include "platform/host_printer.h"
 
 namespace {
@@ -37,8 +38,17 @@ TEST(HostPrinter, NamedPrinterAppendsAndUnnamedTimesOut) {
     setenv("LINTEL_LPT3", "/nonexistent-dir/printer", 1);
     EXPECT_TRUE(host_printer.print_char(2, 'x') & printer_status_timeout);
 
-    unsetenv("LINTEL_LPT2");
+    // The name is read through the environment layer, so its overrides name printers too.
     unsetenv("LINTEL_LPT3");
+    reset_host_printer();
+    std::remove(path.c_str());
+    host_env_override("LINTEL_LPT1", path.c_str());
+    EXPECT_FALSE(host_printer.print_char(0, 'y') & printer_status_timeout);
+    reset_host_printer();
+    EXPECT_EQ(file_text(path), "y");
+
+    reset_host_env();
+    unsetenv("LINTEL_LPT2");
     reset_host_printer();
     std::remove(path.c_str());
 }

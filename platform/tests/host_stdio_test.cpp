@@ -25,32 +25,48 @@ TEST(HostStdio, ReadsWholeLinesWithoutTheirEnds) {
 }
 
 static std::string written;
-static bool terminal = false;
+static bool output_terminal = false;
+static bool input_terminal = false;
 static bool collect(const char* data, size_t size) {
     written.append(data, size);
     return true;
 }
 static void nothing() {}
-static bool is_terminal() { return terminal; }
+static bool is_output_terminal() { return output_terminal; }
+static bool is_input_terminal() { return input_terminal; }
 static bool one_line(std::string& line) {
     line = "typed";
     return true;
 }
 
-TEST(HostStdio, ColoursAndClearsOnlyOnATerminal) {
-    host_stdio = {one_line, collect, nothing, is_terminal, is_terminal};
-    for (bool on_terminal : {false, true}) {
-        terminal = on_terminal;
+TEST(HostStdio, ColoursClearsAndEchoOnlyOnATerminal) {
+    host_stdio = {one_line, collect, nothing, is_output_terminal, is_input_terminal};
+    const struct {
+        bool output_terminal, input_terminal;
+        const char* expected;
+    } cases[] = {
+        // A script reading the output gets the program's texts alone, never its own answers.
+        {false, false, "Hi"},
+        {false, true, "Hi"},
+        // The terminal echoed what was typed; piped answers are shown as if typed.
+        {true, true, "\x1b[2J\x1b[H\x1b[0;1;31mHi\x1b[0;37m\x1b[0m"},
+        {true, false, "\x1b[2J\x1b[H\x1b[0;1;31mHi\x1b[0;37mtyped\n\x1b[0m"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("output terminal ") + (c.output_terminal ? "yes" : "no") + ", input terminal " +
+                     (c.input_terminal ? "yes" : "no"));
+        output_terminal = c.output_terminal;
+        input_terminal = c.input_terminal;
         written.clear();
         host_stdio_clear_screen();
         host_stdio_color(12);
         host_stdio_put("Hi");
         host_stdio_color(7);
         std::string line;
-        host_stdio_get_line(line);
+        EXPECT_TRUE(host_stdio_get_line(line));
+        EXPECT_EQ(line, "typed");
         host_stdio_finish();
-        // Answers that no terminal echoed are shown with their line end.
-        EXPECT_EQ(written, on_terminal ? "\x1b[2J\x1b[H\x1b[0;1;31mHi\x1b[0;37m\x1b[0m" : "Hityped\n");
+        EXPECT_EQ(written, c.expected);
     }
     reset_host_stdio();
 }

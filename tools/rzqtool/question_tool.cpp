@@ -124,8 +124,7 @@ static void commas_to_blanks(std::string& text) {
 }
 
 // One answer line, cut to the 255 characters of the DOS line buffer; false at end of input.
-static bool read_answer(int colour, std::string& answer) {
-    host_stdio_color(colour);
+static bool read_answer(std::string& answer) {
     if (!host_stdio_get_line(answer)) return false;
     if (answer.size() > 255) answer.resize(255);
     return true;
@@ -142,9 +141,10 @@ int enter_questions() {
     std::string probe;
     int rc = tool_read_file(dat_file, probe);
     if (rc) {
+        // The tool's own answer to a missing file, not a failure: it ends normally.
         host_stdio_clear_screen();
         host_stdio_put_line("Rhymaze question file not found");
-        return 1;
+        return 0;
     }
     for (;;) {
         host_stdio_clear_screen();
@@ -154,23 +154,26 @@ int enter_questions() {
         host_stdio_put_line("");
         host_stdio_color(white);
         host_stdio_put_line("Enter the Clue ");
-        if (!read_answer(light_cyan, clue) || clue.empty()) break;
+        host_stdio_color(light_cyan);
+        if (!read_answer(clue) || clue.empty()) break;
         commas_to_blanks(clue);
         host_stdio_put_line("");
         host_stdio_color(white);
         host_stdio_put_line("Enter the first word ");
-        if (!read_answer(light_green, word1)) return input_ended();
+        host_stdio_color(light_green);
+        if (!read_answer(word1)) return input_ended();
         commas_to_blanks(word1);
         host_stdio_put_line("");
         host_stdio_color(white);
         host_stdio_put_line("Enter the second word ");
-        if (!read_answer(light_green, word2)) return input_ended();
+        host_stdio_color(light_green);
+        if (!read_answer(word2)) return input_ended();
         commas_to_blanks(word2);
         host_stdio_color(light_red);
         host_stdio_put("Is this correct?  ");
         host_stdio_color(white);
         host_stdio_put("(Y/n)  ");
-        if (!read_answer(white, answer)) return input_ended();
+        if (!read_answer(answer)) return input_ended();
         upper_in_place(answer);
         if (answer == "N") continue;
 

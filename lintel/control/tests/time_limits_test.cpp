@@ -152,6 +152,8 @@ TEST_F(TimeLimits, EventMinutes) {
         {true, "02:00", 0, 23, 0, 23, 30, 150},  // the event is on the next day
         {true, "02:00", 0, 23, 0, 1, 30, 30},    // and so is the clock after midnight
         {true, "xx:30", 0, 0, 0, 0, 10, 20},      // a part that is no number counts 0
+        {true, "1:5", 0, 0, 0, 0, 10, -10},       // "1:" is no number, nothing at 4-5
+        {true, "00:5", 0, 0, 0, 0, 1, 4},         // a one-digit last part is a number
     };
     for (size_t i = 0; i < std::size(cases); i++) {
         const event_case& c = cases[i];
@@ -265,6 +267,11 @@ TEST_F(TimeLimits, CarrierLoss) {
     fake_line.carrier = false;
     check_carrier();
     EXPECT_FALSE(caller.end_of_call);
+    // The host's hang-up or termination signal ends even a local caller's run, silently.
+    host_signal_hangup_for_test();
+    check_carrier();
+    EXPECT_TRUE(caller.end_of_call);
+    EXPECT_FALSE(shown("Carrier Lost ..."));
 }
 
 TEST_F(TimeLimits, DisconnectWarningOncePerMinuteValue) {

@@ -151,6 +151,7 @@ TEST_F(ComDriver, ReceiveRulesOfTheInterruptMethod) {
         EXPECT_EQ(com_driver.output_paused, c.paused);
         com_send("out");
         EXPECT_EQ(com_driver.xoff_char, default_xoff_char);
+        com_char_ready();  // the service sends what is queued
         EXPECT_EQ(fake_line.from_door, c.paused ? "" : "out");
         if (c.paused) {
             fake_line.to_door = "q";  // resumes, and is not delivered
@@ -216,16 +217,33 @@ TEST_F(ComDriver, ReadWithoutCarrierGives227AndResumesOutput) {
     EXPECT_FALSE(com_carrier());
 }
 
+// Texts, CR and LF put one after another leave together when the door next waits, reads
+// or flushes; a long run of output leaves in few large writes.
 TEST_F(ComDriver, QueuedOutputLeavesInOneWrite) {
     open_port(false);
-    fake_line.write_room = 0;
-    for (int i = 0; i < 10; i++) com_send("0123456789");
-    EXPECT_EQ(com_driver.transmit.count, 100);
-    fake_line.write_room = -1;
-    int before = fake_line.write_calls;
+    for (int i = 0; i < 10; i++) {
+        com_send("0123456789");
+        com_send("\r");
+        com_send("\n");
+    }
+    EXPECT_EQ(fake_line.write_calls, 0);
+    EXPECT_EQ(com_driver.transmit.count, 120);
     com_flush();
-    EXPECT_EQ(fake_line.write_calls - before, 1);
-    EXPECT_EQ(fake_line.from_door.size(), 100u);
+    EXPECT_EQ(fake_line.write_calls, 1);
+    EXPECT_EQ(fake_line.from_door.size(), 120u);
+
+    fake_line.write_room = 0;
+    com_send("held");
+    ASSERT_FALSE(com_char_ready());
+    fake_line.write_room = -1;
+    ASSERT_FALSE(com_char_ready());  // a read sends what is queued
+    EXPECT_EQ(fake_line.from_door.substr(120), "held");
+
+    int before = fake_line.write_calls;
+    for (int i = 0; i < 40; i++) com_send(std::string(250, 'x'));
+    com_flush();
+    EXPECT_LE(fake_line.write_calls - before, 6);
+    EXPECT_EQ(fake_line.from_door.size(), 124u + 40 * 250);
 }
 
 TEST_F(ComDriver, TextWaitsForRoomAbove2700UntilTheQueueIsDownTo2400) {
@@ -308,6 +326,7 @@ TEST_F(ComDriver, CtsCheckOffSendsDespiteLowCts) {
     open_port(false);
     fake_line.cts = false;
     com_send("go");
+    com_flush();
     EXPECT_EQ(fake_line.from_door, "go");
 }
 

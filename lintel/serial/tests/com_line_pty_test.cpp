@@ -169,6 +169,8 @@ TEST_F(ComLine, HangUpOfTheCallerIsCarrierLossWithoutSpinning) {
     close(master);
     master = -1;
     double cpu = cpu_seconds(), wall = wall_seconds();
+    give_up_time();
+    EXPECT_LT(wall_seconds() - wall, 0.05);  // the hang-up ends the wait, not its time-out
     while (wall_seconds() - wall < 0.5) give_up_time();
     EXPECT_LT(cpu_seconds() - cpu, 0.05);
     EXPECT_FALSE(com_carrier());
@@ -178,6 +180,27 @@ TEST_F(ComLine, HangUpOfTheCallerIsCarrierLossWithoutSpinning) {
     wall = wall_seconds();
     com_flush();
     EXPECT_LT(wall_seconds() - wall, 0.2);
+}
+
+// A wait that does not read the line (the sysop's shell waits like this) blocks even
+// though the caller has typed something, and the bytes are still there afterwards.
+TEST_F(ComLine, WaitsThatDoNotReadTheLineDoNotSpin) {
+    for (bool bios : {true, false}) {
+        SCOPED_TRACE(bios ? "BIOS" : "interrupt");
+        TearDown();
+        SetUp();
+        open_port(bios);
+        write_all(master, "ab");
+        double cpu = cpu_seconds(), wall = wall_seconds();
+        int waits = 0;
+        while (wall_seconds() - wall < 0.5) {
+            host_wait_for_input(100);
+            waits++;
+        }
+        EXPECT_LT(waits, 10);
+        EXPECT_LT(cpu_seconds() - cpu, 0.05);
+        EXPECT_EQ(door_reads(2), "ab");
+    }
 }
 
 TEST_F(ComLine, HangUpSignalAndDtrEndTheCarrier) {

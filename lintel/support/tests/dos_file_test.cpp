@@ -240,6 +240,17 @@ TEST_F(dos_file_test, exists_counts_directories_and_traces_when_debugging) {
     EXPECT_EQ(screen, "dos_exists(C:\\SUB)? -> TRUE\r\ndos_exists(C:\\SUB\\NONE)? -> FALSE\r\n");
 }
 
+TEST_F(dos_file_test, report_about_a_failing_debug_log_goes_to_the_screen) {
+    caller.debug_log_name = "C:\\DEBUG.OUT";
+    open_debug_log();
+    ASSERT_TRUE(caller.debug_log_open);
+    host_files_fail(host_call_write, 1, dos_access_denied, true);
+    EXPECT_EQ(dos_open("C:\\NODIR\\X.DAT", dos_mode_read), -1);
+    EXPECT_EQ(screen, " DOS error [ACCESS DENIED] on file [C:\\NODIR\\X.DAT] during [WRITE]\r\n");
+    host_files_clear_faults();
+    close_debug_log();
+}
+
 TEST_F(dos_file_test, lock_is_exclusive_between_handles_and_bounded) {
     write_host_file(host("RZ.USR"), std::string(52, 0));
     int16_t first = dos_open("C:\\RZ.USR", dos_mode_read_write);

@@ -105,6 +105,16 @@ TEST_F(readers_test, items_commas_comments_and_the_limit) {
     readbas_item(item, 20);
     EXPECT_EQ(item, end_of_data_text);
     readbas_close();
+
+    // A Ctrl-Z inside the file is its end for items as for lines.
+    write_host_file(host("MARK.LST"), "ab\x1a,after\r\n");
+    ASSERT_TRUE(readbas_open("C:\\MARK.LST"));
+    readbas_item(item, 20);
+    EXPECT_EQ(item, "ab");
+    EXPECT_TRUE(readbas_eof());
+    readbas_item(item, 20);
+    EXPECT_EQ(item, end_of_data_text);
+    readbas_close();
 }
 
 TEST_F(readers_test, number_flag_heap_lines_and_skipping) {

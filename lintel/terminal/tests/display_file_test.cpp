@@ -159,6 +159,12 @@ TEST(DisplayFile, MacroLinesMode) {
     caller.graphics = true;
     std::string out = shown_file(dir, "LOGOFF", ";Bye $RED$now\r\n$NOMACS$\r\nend", display_mode::macro_lines);
     EXPECT_EQ(out, "\x1b[0m Bye \x1b[0;1;31mnow\r\n$NOMACS$\r\nend");
+
+    // Only the ";" that starts a line becomes a blank, not one that starts a later piece.
+    start_call();
+    std::string piece(200, 'a');
+    out = shown_file(dir, "LONGOFF", ";" + piece + ";b\r\n", display_mode::macro_lines);
+    EXPECT_EQ(out, " " + piece + ";b\r\n");
 }
 
 TEST(DisplayFile, NoAtTheMorePromptDropsThePendingLine) {

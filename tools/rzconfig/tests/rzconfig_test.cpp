@@ -31,10 +31,23 @@ TEST_F(ConfigMaker, NewFileWithEnterEverywhereGetsTheDefaults) {
     EXPECT_EQ(run_rzconfig(), 0);
     EXPECT_EQ(read_file("RZ.CNF"), enter_everywhere_file);
     EXPECT_FALSE(std::filesystem::exists("RZcnf.bak"));
-    EXPECT_NE(screen.find("Enter Driver type: Interrupt, Hardware or Bios\nNEW> \n"), std::string::npos) << screen;
-    EXPECT_EQ(screen.find("OLD> "), std::string::npos);
-    EXPECT_NE(screen.find("\nConfiguration file created\n \n"), std::string::npos);
-    EXPECT_EQ(screen.find('\x1b'), std::string::npos) << "no ANSI when output is not a terminal";
+    // Output that is not a terminal holds the dialogue's texts alone: no ANSI, no echoed answers.
+    EXPECT_EQ(screen,
+              "This program will create a configuration file for Rhymaze\n"
+              "\n"
+              "Do you wish to continue? (y/N)  "
+              "Enter name of configuration file  (Default = RZ.CNF\n"
+              "Enter Driver type: Interrupt, Hardware or Bios\nNEW> "
+              "Enter your BBS name\nNEW> "
+              "Enter the Sysop's first name\nNEW> "
+              "Enter the Sysop's last name\nNEW> "
+              "Enter the path/name of the bulletin \nNEW> "
+              "Enter the number of guesses for each game (Default: 5)\nNEW> "
+              "How many chances to play each game (Default: 3)\nNEW> "
+              "How many games can be played in a day? (default: 3) \nNEW> "
+              "Do you want the Adopt-A-Door option?\nNEW> "
+              "Do you want the player to leave a comment? (Y/n)\nNEW> "
+              "\nConfiguration file created\n \n");
 }
 
 TEST_F(ConfigMaker, AnswersGetTheirTreatment) {
@@ -54,7 +67,13 @@ TEST_F(ConfigMaker, EditingOffersTheOldValuesAndKeepsABackup) {
     // Old values win over the defaults; line 5 becomes empty; an old 0 on line 9 becomes 3.
     EXPECT_EQ(read_file("RZ.CNF"), "Bios\r\nOld Board\r\nBea\r\nLee\r\n\r\nBLT7\r\n5\r\n0\r\n3\r\nn\r\nN\r\n");
     EXPECT_EQ(read_file("RZcnf.bak"), previous_file);
-    EXPECT_NE(screen.find("Enter your BBS name\nOLD> Old Board\nNEW> \n"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Enter your BBS name\nOLD> Old Board\nNEW> Enter the Sysop's first name\nOLD> Ann\n"),
+              std::string::npos)
+        << screen;
+    EXPECT_NE(screen.find("Enter the Sysop's last name\nOLD> Lee\nNEW> Enter the path/name of the bulletin \nOLD> BLT7\n"),
+              std::string::npos)
+        << "the old line 5 is read past without a question\n"
+        << screen;
 }
 
 TEST_F(ConfigMaker, AnEmptyOldFileIsEditedFromOneEmptyLine) {

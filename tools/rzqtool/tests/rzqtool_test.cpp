@@ -161,8 +161,13 @@ TEST_F(QuestionTool, ManualEntryStoresUpperCaseAndDropsRefusedEntries) {
     EXPECT_EQ(read_file("rhymaze.dat"),
               record("CHILLY  DAMP FUNGUS", "COLD", "MOLD") +
                   record("TARDY PARTNER", "LATE ", "MATE").replace(14, 6, "FUNGUS"));
-    EXPECT_NE(screen.find("Done..........."), std::string::npos);
-    EXPECT_EQ(screen.find('\x1b'), std::string::npos) << "no ANSI when output is not a terminal";
+    // Output that is not a terminal holds the tool's texts alone: no ANSI, no echoed answers.
+    const std::string cycle_start =
+        "A blank response will terminate the input \n\nEnter the Clue \n";
+    const std::string cycle_rest =
+        "\nEnter the first word \n\nEnter the second word \nIs this correct?  (Y/n)  ";
+    EXPECT_EQ(screen, cycle_start + cycle_rest + cycle_start + cycle_rest + cycle_start + cycle_rest + cycle_start +
+                          "Done...........\n");
 }
 
 TEST_F(QuestionTool, ManualEntryEndsCleanlyAtTheEndOfInput) {
@@ -177,7 +182,7 @@ TEST_F(QuestionTool, ManualEntryEndsCleanlyAtTheEndOfInput) {
 
     std::filesystem::remove("rhymaze.dat");
     screen.clear();
-    EXPECT_NE(run_rzqtool(""), 0);
+    EXPECT_EQ(run_rzqtool(""), 0);
     EXPECT_NE(screen.find("Rhymaze question file not found"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists("rhymaze.dat"));
 }

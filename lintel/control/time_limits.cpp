@@ -3,6 +3,7 @@
 #include "lintel/control/time_limits.h"
 
 #include "platform/host_process.h"
+#include "platform/host_wait.h"
 
 #include "lintel/control/caller_log.h"
 #include "lintel/control/caller_record.h"
@@ -112,8 +113,9 @@ void check_carrier() {
     if (carrier_running) return;
     reentry_guard guard(carrier_running);
     if (caller.local_login) {
-        // No line to lose, but the host's hang-up or termination signal still ends the call.
-        if (host_hangup_signalled()) caller.end_of_call = true;
+        // No line to lose, but the host's hang-up or termination signal, or the local
+        // terminal going away, still ends the call.
+        if (host_hangup_signalled() || host_wait_hung_up(host_wait_keyboard_slot)) caller.end_of_call = true;
         return;
     }
     if (com_carrier()) return;

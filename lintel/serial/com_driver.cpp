@@ -339,10 +339,11 @@ void com_send(std::string_view text) {
     if (com_driver.transmit.count > com_send_limit) com_wait_room();
     for (char c : text)
         if (com_driver.transmit.count < com_queue_size) store(com_driver.transmit, uint8_t(c));
-    // The bytes leave together at the next service (the door's next wait, read or flush),
-    // so that a line's texts, CR and LF go out in one write; a long run of output leaves
-    // whenever the queue holds more than the room level.
-    if (com_driver.transmit.count > com_room_level) com_service();
+    // Queued bytes leave together when a line ends, when the door next waits, reads or
+    // flushes, or when the queue holds more than the room level: a line's texts, CR and
+    // LF go out in one write instead of one write each.
+    bool line_end = !text.empty() && text.back() == '\n';
+    if (line_end || com_driver.transmit.count > com_room_level) com_service();
 }
 
 bool com_char_ready() {

@@ -122,6 +122,10 @@ uint8_t wait_for_key() {
                 key = com_read_char();
                 if (key != key_call_ended) return key;
             }
+        } else {
+            // A caller at the console has no carrier, but a hang-up of the host still counts.
+            check_carrier();
+            if (caller.end_of_call) return key_call_ended;
         }
 
         int32_t elapsed = seconds_now() - start;

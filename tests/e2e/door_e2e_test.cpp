@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 
@@ -229,6 +230,24 @@ TEST_F(DoorRun, TerminationSignalEndsALocalRunToo) {
     ASSERT_TRUE(pty_spawn(door, o));
     ASSERT_TRUE(pty_wait_for(door, "Do you want ANSI Graphics ? (Y/n)"));
     kill(door.pid, SIGTERM);
+    // The door ends within a few seconds, not at its next status-line redraw.
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(pty_wait_exit(door, 10000), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+}
+
+TEST_F(DoorRun, LocalRunEndsWhenTheSysopsTerminalGoesAway) {
+    site.write();
+    spawn_options o;
+    o.program = std::string(RZ_BIN_DIR) + "/rzdoor";
+    o.args = {"RZ.CNF", "C:\\PCB", "LOCAL"};
+    o.env = {"LINTEL_DRIVE_C=" + site.root(), "TERM=vt100"};
+    o.cwd = site.work();
+    o.slave_as_stdio = false;
+    o.slave_env_name = "LINTEL_CONSOLE";
+    ASSERT_TRUE(pty_spawn(door, o));
+    ASSERT_TRUE(pty_wait_for(door, "Do you want ANSI Graphics ? (Y/n)"));
+    pty_hang_up(door);
     EXPECT_EQ(pty_wait_exit(door, 10000), 0);
 }
 

@@ -217,33 +217,35 @@ TEST_F(ComDriver, ReadWithoutCarrierGives227AndResumesOutput) {
     EXPECT_FALSE(com_carrier());
 }
 
-// Texts, CR and LF put one after another leave together when the door next waits, reads
-// or flushes; a long run of output leaves in few large writes.
-TEST_F(ComDriver, QueuedOutputLeavesInOneWrite) {
+// A line's texts, CR and LF leave in one write; a prompt leaves when the door next reads,
+// waits or flushes; a long run of output leaves in few large writes.
+TEST_F(ComDriver, QueuedOutputLeavesInFewWrites) {
     open_port(false);
-    for (int i = 0; i < 10; i++) {
+    for (int i = 0; i < 3; i++) {
         com_send("0123456789");
         com_send("\r");
         com_send("\n");
     }
-    EXPECT_EQ(fake_line.write_calls, 0);
-    EXPECT_EQ(com_driver.transmit.count, 120);
-    com_flush();
-    EXPECT_EQ(fake_line.write_calls, 1);
-    EXPECT_EQ(fake_line.from_door.size(), 120u);
+    EXPECT_EQ(fake_line.write_calls, 3);
+    EXPECT_EQ(fake_line.from_door.size(), 36u);
+    com_send("prompt > ");
+    EXPECT_EQ(fake_line.write_calls, 3);
+    EXPECT_FALSE(com_char_ready());  // a read sends what is queued
+    EXPECT_EQ(fake_line.from_door.substr(36), "prompt > ");
 
     fake_line.write_room = 0;
-    com_send("held");
-    ASSERT_FALSE(com_char_ready());
+    for (int i = 0; i < 10; i++) com_send("0123456789\r\n");
+    EXPECT_EQ(com_driver.transmit.count, 120);
     fake_line.write_room = -1;
-    ASSERT_FALSE(com_char_ready());  // a read sends what is queued
-    EXPECT_EQ(fake_line.from_door.substr(120), "held");
-
     int before = fake_line.write_calls;
+    com_flush();
+    EXPECT_EQ(fake_line.write_calls - before, 1);
+
+    before = fake_line.write_calls;
     for (int i = 0; i < 40; i++) com_send(std::string(250, 'x'));
     com_flush();
     EXPECT_LE(fake_line.write_calls - before, 6);
-    EXPECT_EQ(fake_line.from_door.size(), 124u + 40 * 250);
+    EXPECT_EQ(fake_line.from_door.size(), 45u + 120 + 40 * 250);
 }
 
 TEST_F(ComDriver, TextWaitsForRoomAbove2700UntilTheQueueIsDownTo2400) {

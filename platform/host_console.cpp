@@ -87,10 +87,13 @@ static constexpr int key_queue_size = 256;
 static uint8_t key_queue[key_queue_size];
 static int key_head = 0, key_count = 0;
 
+static uint32_t keys_pushed = 0;  // every key ever queued; tells the wait what is new
+
 static void push_key(uint8_t b) {
     if (key_count == key_queue_size) return;
     key_queue[(key_head + key_count) % key_queue_size] = b;
     key_count++;
+    keys_pushed++;
 }
 static void push_extended(uint8_t scan) {
     if (key_count + 2 > key_queue_size) return;  // both bytes or none
@@ -229,6 +232,16 @@ bool host_console_key_ready() {
     return key_count > 0;
 }
 
+// The wait's check: true only when keys arrived since the last check, so that a wait whose
+// caller leaves a key unread (it is for get_key) blocks instead of returning again and again.
+static bool new_keys_arrived() {
+    static uint32_t seen = 0;
+    pump_terminal_keys();
+    bool arrived = keys_pushed != seen;
+    seen = keys_pushed;
+    return arrived;
+}
+
 // ---- taking and giving back the terminal ----
 
 // PC colour number to curses colour number.
@@ -299,7 +312,7 @@ static bool start_curses(int in_fd, int out_fd) {
     for (const extra_key_entry& e : extra_key_table)
         if (key_defined(e.sequence) == 0) define_key(e.sequence, e.curses_key);
     redraw_all = true;
-    host_wait_watch(host_wait_keyboard_slot, term_in_fd, host_console_key_ready);
+    host_wait_watch(host_wait_keyboard_slot, term_in_fd, new_keys_arrived);
     return true;
 }
 
@@ -319,7 +332,7 @@ static void register_restore() {
 }
 
 static int real_prepare() {
-    host_wait_watch(host_wait_keyboard_slot, -1, host_console_key_ready);
+    host_wait_watch(host_wait_keyboard_slot, -1, new_keys_arrived);
     std::string_view choice = host_getenv("LINTEL_CONSOLE");
     if (choice == "none") {
         mode = host_console_mode::none;
@@ -455,7 +468,7 @@ static void real_resume() {
     reset_prog_mode();
     suspended = false;
     redraw_all = true;
-    host_wait_watch(host_wait_keyboard_slot, term_in_fd, host_console_key_ready);
+    host_wait_watch(host_wait_keyboard_slot, term_in_fd, new_keys_arrived);
 }
 
 static void dump_rows(int fd, const host_cell* cells, int last_row) {

@@ -54,6 +54,7 @@ void make_raw(const line_end& end, bool modem_lines) {
     termios raw = end.saved_mode;
     cfmakeraw(&raw);
     raw.c_iflag |= IGNBRK | IGNPAR;  // a break, or a byte with a framing error, is dropped
+    raw.c_cflag |= CREAD;            // a device found with its receiver off still receives
     // The driver watches DCD itself; the kernel must not hang the device up when it drops,
     // or the modem could no longer be told to hang up and go off hook.
     if (modem_lines) raw.c_cflag |= CLOCAL;
@@ -250,11 +251,14 @@ int fake_write(const uint8_t* bytes, int count) {
 }
 // A wait that finds nothing passes its time on the host sleep (the fake clock in tests).
 bool fake_wait_writable(int timeout_ms) {
+    fake_line.wait_calls++;
     if (fake_usable() && fake_line.write_room != 0) return true;
     host_sleep_ms(timeout_ms);
+    if (fake_line.write_room >= 0) fake_line.write_room += fake_line.room_per_wait;
     return false;
 }
 bool fake_wait_readable(int timeout_ms) {
+    fake_line.wait_calls++;
     if (fake_usable() && !fake_line.to_door.empty()) return true;
     host_sleep_ms(timeout_ms);
     return false;

@@ -44,14 +44,17 @@ extern const host_line_device host_line_real;
 
 // The in-memory line of the tests. to_door is what the caller types (read by the
 // door), from_door what the door sent. write_room limits how many bytes a write takes
-// (-1 = unlimited); each write call is counted.
+// (-1 = unlimited), and a wait for room on a full line adds room_per_wait to it (the
+// caller reading); each write call and each wait is counted.
 struct fake_line_state {
     bool opened = false;
     int opened_port = 0;
     std::string to_door;
     std::string from_door;
     int write_room = -1;
+    int room_per_wait = 0;
     int write_calls = 0;
+    int wait_calls = 0;
     bool alive = true;
     bool carrier = true;
     bool cts = true;

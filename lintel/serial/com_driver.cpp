@@ -31,7 +31,7 @@ constexpr port_address default_ports[8] = {
 
 constexpr int read_chunk = 512;     // bytes taken from the line per read call
 constexpr int receive_budget = 4096;  // bytes one service call takes, so a flood cannot hold it
-constexpr int wait_poll_ms = 100;     // one blocking wait of the BIOS method's loops
+constexpr int wait_poll_ms = 100;     // one blocking wait on the line alone
 constexpr int cts_poll_ms = 20;       // how often a held CTS is looked at again
 
 bool service_running = false;
@@ -118,9 +118,11 @@ bool purged_by_caller = false;
 // waiting loop's own business (a loop that does not read them would spin).
 bool line_ready_now() {
     int16_t before = com_driver.receive.count;
+    bool was_alive = host_line.alive();
     purged_by_caller = false;
     com_service();
-    return com_driver.receive.count > before || purged_by_caller || !host_line.alive();
+    bool went_away = was_alive && !host_line.alive();
+    return com_driver.receive.count > before || purged_by_caller || went_away;
 }
 
 void bios_poll();
@@ -186,6 +188,15 @@ void transmit_to_line() {
 // SIGTERM asked the door to end, so that it ends within seconds.
 int stall_limit_ms() { return host_hangup_signalled() ? com_ending_stall_limit_ms : com_stall_limit_ms; }
 
+// One pause of a wait for output: blocks on the line alone, for room when the queue may
+// send, else for the caller's resume byte. The door's general wait would end at once, over
+// and over, while a local key waits unread, and this loop reads no keys.
+void wait_on_line() {
+    bool may_send = !com_driver.output_paused && (caller.cts_check_off || host_line.cts());
+    if (may_send) host_line.wait_writable(wait_poll_ms);
+    else host_line.wait_readable(wait_poll_ms);
+}
+
 // Waits until the transmit queue holds at most level bytes. The wait ends early when the
 // line is gone (the bytes are dropped) and when no byte has left for the stall limit (the
 // caller holds XOFF, CTS stays low or the other end reads nothing): the bytes are then
@@ -213,7 +224,7 @@ void wait_for_transmit(int16_t level) {
             update_watch();
             return;
         }
-        give_up_time();
+        wait_on_line();
     }
 }
 

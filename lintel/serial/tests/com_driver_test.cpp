@@ -17,13 +17,7 @@
 
 namespace {
 
-// Extra room the line gets on every wait; 0 keeps a full line full.
-int room_per_wait = 0;
-int waits = 0;
-
 bool fake_wait(int timeout_ms) {
-    waits++;
-    if (room_per_wait > 0 && fake_line.write_room >= 0) fake_line.write_room += room_per_wait;
     host_clock_advance(timeout_ms);
     return false;
 }
@@ -41,8 +35,6 @@ protected:
         host_line_use_fake();
         host_clock_use_fake(host_date_time());
         host_wait.wait_for_input = fake_wait;
-        room_per_wait = 0;
-        waits = 0;
         host_env_override("COMBASE", nullptr);
         host_env_override("COMIRQ", nullptr);
     }
@@ -257,12 +249,12 @@ TEST_F(ComDriver, TextWaitsForRoomAbove2700UntilTheQueueIsDownTo2400) {
     com_send(std::string(com_send_limit - com_driver.transmit.count, 'u'));
     ASSERT_EQ(com_driver.transmit.count, com_send_limit);
     com_send("v");
-    EXPECT_EQ(waits, 0);
+    EXPECT_EQ(fake_line.wait_calls, 0);
     EXPECT_EQ(com_driver.transmit.count, com_send_limit + 1);
     // 2701 waiting: the line drains 10 bytes per wait; the text goes in at 2400 or less.
-    room_per_wait = 10;
+    fake_line.room_per_wait = 10;
     com_send(text);
-    EXPECT_GT(waits, 0);
+    EXPECT_GT(fake_line.wait_calls, 0);
     size_t sent = fake_line.from_door.size();
     EXPECT_GE(sent, size_t(com_send_limit + 1 - com_room_level));
     EXPECT_LT(sent, size_t(com_send_limit + 1 - com_room_level + 10));

@@ -203,6 +203,22 @@ TEST_F(ComLine, WaitsThatDoNotReadTheLineDoNotSpin) {
     }
 }
 
+// A caller who holds XOFF while a local key waits unread: the wait for output blocks, and
+// ends after the stall limit (the short one, as the door has been told to end).
+TEST_F(ComLine, StalledOutputWaitsWithoutSpinningWhileALocalKeyWaits) {
+    open_port(false);
+    write_all(master, "\x13");
+    host_wait_watch(host_wait_keyboard_slot, -1, [] { return true; });
+    host_signal_hangup_for_test();
+    com_send("held back");
+    double cpu = cpu_seconds(), wall = wall_seconds();
+    com_flush();
+    EXPECT_GE(wall_seconds() - wall, com_ending_stall_limit_ms / 1000.0 - 0.2);
+    EXPECT_LT(wall_seconds() - wall, com_ending_stall_limit_ms / 1000.0 + 1.0);
+    EXPECT_LT(cpu_seconds() - cpu, 0.1);
+    EXPECT_EQ(com_driver.transmit.count, 0);
+}
+
 TEST_F(ComLine, HangUpSignalAndDtrEndTheCarrier) {
     open_port(false);
     ASSERT_TRUE(com_carrier());

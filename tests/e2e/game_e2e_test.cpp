@@ -448,7 +448,9 @@ TEST_F(GameRun, BulletinFilesListEveryCallerBestFirst) {
                                    player_bytes("BOB BROWN", 1, "01-02-90", 1, -200, 0) +
                                    player_bytes("JOHN SMITH", 2, "01-02-90", 1, 1000, 0) +
                                    player_bytes("CAROL WHITE", 2, "01-02-90", 1, 1500, 2) +
-                                   player_bytes("DAVE", 1, "01-02-90", 1, 0, 0));
+                                   player_bytes("DAVE", 1, "01-02-90", 1, 0, 0) +
+                                   player_bytes("ABCDEFGHIJKLMNOPQRSTUVWX", 1, "01-02-90", 1, 10, 0) +
+                                   player_bytes("EVE", 9, "01-02-90", 1, 2000000000, 0));
     ASSERT_TRUE(site.start_remote(door));
     std::string before = now_hhmm();
     play_letters(door, "fat");
@@ -481,9 +483,11 @@ TEST_F(GameRun, BulletinFilesListEveryCallerBestFirst) {
         std::string name;
         const char* points;
     };
-    const std::vector<entry> order = {{"ALICE JONES", "     1500"}, {"JOHN SMITH", "     1500"},
-                                      {"CAROL WHITE", "     1500"}, {"SYSOP", "        0"},
-                                      {"DAVE", "        0"},        {"BOB BROWN", "     -200"}};
+    const std::vector<entry> order = {{"EVE", "2000000000"},         {"ALICE JONES", "     1500"},
+                                      {"JOHN SMITH", "     1500"},  {"CAROL WHITE", "     1500"},
+                                      {"ABCDEFGHIJKLMNOPQRSTUVWX", "       10"},
+                                      {"SYSOP", "        0"},       {"DAVE", "        0"},
+                                      {"BOB BROWN", "     -200"}};
     std::string date_line = "Date: " + today_mmddyy() + std::string(47, ' ') + "Time: " + written + kCrLf;
     std::string want_plain = "\x1b[40m\x1b[2J\x1b[0m\r\n" + date_line + shade + kCrLf + two + std::string(29, ' ') +
                              "Rhymaze" + std::string(32, ' ') + two + kCrLf + shade + kCrLf + "     User Name" +

@@ -596,6 +596,43 @@ TEST_F(TerminalRun, WinnersBulletinShowsTheColourFile) {
     EXPECT_EQ(pty_wait_exit(door), 0);
 }
 
+struct bulletin_case {
+    const char* name;
+    std::string path;       // RZ.CNF line 6
+    std::string level_file; // the security variant the sysop made
+    bool level_file_shown;
+};
+
+class BulletinVariant : public TerminalRun, public ::testing::WithParamInterface<bulletin_case> {};
+
+TEST_P(BulletinVariant, SecurityVariantOnlyForNamesThatQualify) {
+    site.config[5] = GetParam().path;
+    write_site();
+    put(GetParam().level_file, "Level bulletin\r\n");
+    ASSERT_TRUE(site.start_remote(door));
+    answer(kEnter, "");
+    answer("Do you need help?", "y");
+    answer(kEnter, "");
+    answer("Do you want to play (Y/n)", "n");
+    answer("Do you want to see the list of winners? (Y/n)", "y");
+    wait(kEnter);
+    std::string shown = door.seen.substr(door.seen.find("Do you want to see the list of winners?"));
+    EXPECT_EQ(shown.find("Level bulletin") != std::string::npos, GetParam().level_file_shown) << visible(shown);
+    EXPECT_EQ(shown.find("User Name") != std::string::npos, !GetParam().level_file_shown) << visible(shown);
+    send("\r");
+    answer("Would you like to leave the Author or Sysop a comment? (y/N)", "n");
+    wait("Thank you for playing");
+    EXPECT_EQ(pty_wait_exit(door), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalRun, BulletinVariant,
+                         ::testing::Values(bulletin_case{"FourLetterName", "NEWS", "020SG", true},
+                                           bulletin_case{"DigitInThirdPlace", "AB1X", "020XG", false},
+                                           bulletin_case{"ThreeLetterName", "NEW", "020G", false}),
+                         [](const ::testing::TestParamInfo<bulletin_case>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // ---------------------------------------------------------------- answer translation
 
 TEST_F(MorePrompt, TranslationFileTurnsAnswersIntoOthersAndDisplayRequests) {
@@ -610,8 +647,9 @@ TEST_F(MorePrompt, TranslationFileTurnsAnswersIntoOthersAndDisplayRequests) {
         "0 D DISP-EXTRA ; show a file, then go on\r\n"
         "0 R DISP-NOFILE\r\n"
         "100 Q N\r\n"
+        "21 Q N\r\n"
         "0 q N\r\n"
-        "0 Q NS\r\n"
+        "20 Q NS\r\n"
         "0 S DISP-SECRET\r\n");
     put("EXTRA", "Extra text\r\n");
     put("SECRET", "Secret text\r\n");
@@ -631,7 +669,7 @@ TEST_F(MorePrompt, TranslationFileTurnsAnswersIntoOthersAndDisplayRequests) {
     send("\r");
     wait("Secret text\r\n");
     wait("Adopt line 37\r\n");
-    // Q: the level-100 line is not for this caller, the lower-case one never matches.
+    // Q: lines above level 20 are not for this caller, the lower-case one never matches.
     answer("More: ", "q");
     wait("Adopt line 60\r\n");
     size_t last = door.seen.rfind("More: ");

@@ -652,8 +652,9 @@ INSTANTIATE_TEST_SUITE_P(
                       warning_case{"NoWarningsWithR", 1, "R", ""}),
     [](const ::testing::TestParamInfo<warning_case>& info) { return std::string(info.param.name); });
 
-// Twenty passes of the More prompt without a good answer end the call.
-TEST_F(ControlRun, ExcessiveInputErrorsAtTheMorePromptEndTheCall) {
+// From the title screen to the paged display of adopt.dat (100 lines, page length 20)
+// that the door shows as it closes, declining everything on the way.
+void play_to_paged_display(door_site& site, pty_process& door, std::vector<std::string> args) {
     site.caller.graphics_mode = 'Y';
     site.config[9] = "Y";  // adopt.dat is shown, with paging, as the door closes
     site.write();
@@ -661,9 +662,9 @@ TEST_F(ControlRun, ExcessiveInputErrorsAtTheMorePromptEndTheCall) {
     for (int i = 1; i <= 100; i++) adopt += "Adopt line " + std::to_string(i) + "\r\n";
     write_file(site.work() + "/adopt.dat", adopt);
     std::vector<uint8_t> users = site.dir.file("USERS");
-    users[record_at() + 110] = 20;  // page length
+    users[size_t(site.caller.record_number - 1) * 400 + 110] = 20;  // page length
     pcboard_fixture::write_file(site.dir.pcb / "USERS", users);
-    ASSERT_TRUE(site.start_remote(door));
+    ASSERT_TRUE(site.start_remote(door, args));
     auto answer = [&](const std::string& prompt, const std::string& reply) {
         ASSERT_TRUE(pty_wait_for(door, prompt)) << prompt;
         pty_send(door, reply + "\r");
@@ -678,7 +679,15 @@ TEST_F(ControlRun, ExcessiveInputErrorsAtTheMorePromptEndTheCall) {
     answer("Would you like to enter a clue and a pair of rhyming words? (y/N)", "n");
     answer("Do you want to see the list of winners? (Y/n)", "n");
     answer(kCommentPrompt, "n");
-    for (int i = 0; i < 19; i++) answer("More:", "f");
+}
+
+// Twenty passes of the More prompt without a good answer end the call.
+TEST_F(ControlRun, ExcessiveInputErrorsAtTheMorePromptEndTheCall) {
+    play_to_paged_display(site, door, {"RZ.CNF", "C:\\PCB"});
+    for (int i = 0; i < 19; i++) {
+        ASSERT_TRUE(pty_wait_for(door, "More:"));
+        pty_send(door, "f\r");
+    }
     ASSERT_TRUE(pty_wait_for(door, "Excessive Input Errors!\r\n"));
     EXPECT_EQ(pty_wait_exit(door, 30000), 0);
     EXPECT_EQ(door.seen.find("Excessive Input Errors!"), door.seen.rfind("Excessive Input Errors!"));
@@ -686,6 +695,23 @@ TEST_F(ControlRun, ExcessiveInputErrorsAtTheMorePromptEndTheCall) {
     EXPECT_EQ(log.rfind(line62("      Excessive Input Errors!"), 0), 0u) << log;
     EXPECT_NE(log.find(" JOHN SMITH Off Abnormally"), std::string::npos) << log;
     EXPECT_EQ(log.find("Carrier Lost"), std::string::npos) << log;
+}
+
+// Parameter 3 of two characters ending in G runs without More prompts; G alone pauses.
+TEST_F(ControlRun, SecondLetterGMeansNoPauses) {
+    play_to_paged_display(site, door, {"RZ.CNF", "C:\\PCB", "NG"});
+    ASSERT_TRUE(pty_wait_for(door, "Adopt line 100\r\n"));
+    EXPECT_EQ(door.seen.find("More:"), std::string::npos);
+    ASSERT_TRUE(pty_wait_for(door, "Press (Enter) to continue:"));
+    pty_send(door, "\r");
+    EXPECT_EQ(pty_wait_exit(door), 0);
+
+    pty_process paused;
+    door_site other;
+    other.caller = site.caller;
+    play_to_paged_display(other, paused, {"RZ.CNF", "C:\\PCB", "G"});
+    EXPECT_TRUE(pty_wait_for(paused, "More:"));
+    pty_kill(paused);
 }
 
 // A one-minute keyboard time-out: bells at seconds 2, 30, 55 and 58, the end at 60.

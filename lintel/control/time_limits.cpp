@@ -88,7 +88,10 @@ bool check_event_limit(bool want_limit) {
     if (!s.event_active) return false;
     if (!s.event_no_cut && event_minutes() < minutes_left()) {
         if (caller.event_notice_pending) {
-            param_5w = uint16_t(event_minutes());
+            // A caller who arrives inside the margin is told 0, not the unsigned wrap of a
+            // negative count (65,534 minutes).
+            int16_t to_event = event_minutes();
+            param_5w = uint16_t(to_event < 0 ? 0 : to_event);
             put_macro_line("$WHITE$Time limit reduced from ($TIME$) because an event is scheduled in $5W$ minutes.");
             caller.event_notice_pending = false;
         }

@@ -186,6 +186,14 @@ TEST_F(TimeLimits, EventCutsTheTimeLeftWithOneNotice) {
     EXPECT_TRUE(check_event_limit(false));
 }
 
+TEST_F(TimeLimits, CallerInsideTheEventMarginIsToldNoMinutes) {
+    caller_times(21, 0, 100);
+    event_at("22:00", 5);
+    host_clock_use_fake(at(21, 58));  // 2 minutes to the event, inside its 5-minute margin
+    check_event_limit(true);
+    EXPECT_TRUE(shown("because an event is scheduled in 0 minutes."));
+}
+
 TEST_F(TimeLimits, EventWithoutCutLeavesTheTime) {
     caller_times(21, 0, 100);
     event_at("22:00", 5, true);

@@ -1,0 +1,503 @@
+// The caller's line end to end on the real door: a pty named by LINTEL_COM1, the pty as
+// standard input and output, and a socket passed as fd:3; both serial methods, flow
+// control, Ctrl-K, special bytes, hang-ups, the terminal mode given back and idle CPU.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <iterator>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/door_site.h"
+
+namespace {
+
+const std::string ESC = "\x1b";
+const std::string DEF = ESC + "[0;1;37m";  // the fixture's default colour
+const std::string RUBOUT = "\b \b";
+const std::string REJECTED = "\x18\x18\x18\b\b\b   \b\b\b";
+const char* kEnter = "Press (Enter) to continue:";
+const char* kAnsiQuestion = "Do you want ANSI Graphics ? (Y/n)  ";
+
+std::string visible(const std::string& s) {
+    std::string out;
+    for (unsigned char c : s) {
+        if (c == 27) out += "\\e";
+        else if (c == '\r') out += "\\r";
+        else if (c == '\n') out += "\\n\n";
+        else if (c < 32 || c >= 127) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            out += buf;
+        } else out += char(c);
+    }
+    return out;
+}
+
+std::string numbered_lines(const std::string& stem, int count) {
+    std::string text;
+    for (int i = 1; i <= count; i++) text += stem + std::to_string(i) + "\r\n";
+    return text;
+}
+
+// User plus system CPU time of a process, in clock ticks.
+long cpu_ticks(int pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream rest(stat.substr(close + 2));
+    std::vector<std::string> fields;
+    for (std::string w; rest >> w;) fields.push_back(w);
+    // After the name: state is field 3, utime field 14, stime field 15.
+    if (fields.size() < 13) return -1;
+    return std::stol(fields[11]) + std::stol(fields[12]);
+}
+
+enum class line_kind { com1_pty, stdio_pty, socket_fd };
+
+bool is_raw(const termios& t) {
+    return (t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN)) == 0 && (t.c_iflag & (ICRNL | IXON | ISTRIP)) == 0 &&
+           (t.c_oflag & OPOST) == 0 && (t.c_cflag & CSIZE) == CS8;
+}
+
+bool same_mode(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 && cfgetispeed(&a) == cfgetispeed(&b) &&
+           cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+class LineRun : public ::testing::Test {
+protected:
+    door_site site;
+    pty_process door;  // master_fd is the caller's end: a pty master or our socket
+    int line_slave = -1;  // the door's pty end, kept open here to look at its mode
+    termios found_mode{};
+    bool lost = false;
+
+    void TearDown() override {
+        if (HasFailure() || getenv("RZ_E2E_TRACE")) {
+            std::string tail = door.seen.substr(door.seen.size() > 2000 ? door.seen.size() - 2000 : 0);
+            std::printf("--- the caller saw (last 2000 bytes) ---\n%s\n---\n", visible(tail).c_str());
+        }
+        pty_kill(door);
+        if (line_slave >= 0) close(line_slave);
+    }
+
+    // Writes the site with page length 0 (no More prompts) for the caller.
+    void write_site() {
+        site.write();
+        std::vector<uint8_t> users = site.dir.file("USERS");
+        users[size_t(site.caller.record_number - 1) * 400 + 110] = 0;
+        pcboard_fixture::write_file(site.dir.pcb / "USERS", users);
+    }
+
+    // Starts the door with the caller on the given kind of line.
+    bool start(line_kind kind) {
+        signal(SIGPIPE, SIG_IGN);
+        int ours = -1, theirs = -1;
+        std::string slave_path;
+        if (kind == line_kind::socket_fd) {
+            int sv[2];
+            if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0) return false;
+            ours = sv[0];
+            theirs = sv[1];
+        } else {
+            winsize ws{};
+            ws.ws_row = 25;
+            ws.ws_col = 80;
+            if (openpty(&ours, &theirs, nullptr, nullptr, &ws) != 0) return false;
+            termios t{};
+            tcgetattr(ours, &t);
+            cfmakeraw(&t);
+            tcsetattr(ours, TCSANOW, &t);
+            slave_path = ttyname(theirs);
+            tcgetattr(theirs, &found_mode);
+        }
+        std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=/tmp", "TERM=xterm",
+                                        "LINTEL_DRIVE_C=" + site.root()};
+        if (kind == line_kind::com1_pty) env.push_back("LINTEL_COM1=" + slave_path);
+        if (kind == line_kind::socket_fd) env.push_back("LINTEL_COM1=fd:3");
+        if (kind != line_kind::stdio_pty) env.push_back("LINTEL_CONSOLE=none");
+        std::string program = std::string(RZ_BIN_DIR) + "/rzdoor";
+        std::string work = site.work();
+        std::vector<std::string> args = {program, "RZ.CNF", "C:\\PCB"};
+
+        pid_t pid = fork();
+        if (pid < 0) return false;
+        if (pid == 0) {
+            setsid();
+            int nul = open("/dev/null", O_RDWR);
+            if (kind == line_kind::stdio_pty) {
+                ioctl(theirs, TIOCSCTTY, 0);
+                dup2(theirs, 0);
+                dup2(theirs, 1);
+                dup2(nul, 2);
+            } else {
+                dup2(nul, 0);
+                dup2(nul, 1);
+                dup2(nul, 2);
+                if (kind == line_kind::socket_fd && theirs != 3) dup2(theirs, 3);
+            }
+            if (theirs > 3) close(theirs);
+            close(ours);
+            if (nul > 3) close(nul);
+            if (chdir(work.c_str()) != 0) _exit(126);
+            std::vector<char*> envp, argv;
+            for (auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+            envp.push_back(nullptr);
+            for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execve(program.c_str(), argv.data(), envp.data());
+            _exit(127);
+        }
+        if (kind == line_kind::socket_fd) close(theirs);
+        else line_slave = theirs;
+        door.pid = pid;
+        door.master_fd = ours;
+        return true;
+    }
+
+    void wait(const std::string& text, int ms = 10000) {
+        if (lost) return;
+        lost = !pty_wait_for(door, text, ms);
+        ASSERT_FALSE(lost) << "no \"" << visible(text) << "\"; the caller saw:\n"
+                           << visible(door.seen.substr(door.seen.size() > 1500 ? door.seen.size() - 1500 : 0));
+    }
+    void send(const std::string& keys) {
+        if (!lost) pty_send(door, keys);
+    }
+    void answer(const std::string& prompt, const std::string& reply) {
+        wait(prompt);
+        send(reply + "\r");
+    }
+    // Sends keys after all earlier output has arrived; the very next bytes must be `expected`.
+    void expect_reply(const std::string& keys, const std::string& expected) {
+        size_t from = door.seen.size();
+        door.mark = from;
+        send(keys);
+        bool seen = pty_wait_for(door, expected, 5000);
+        EXPECT_EQ(visible(door.seen.substr(from, expected.size())), visible(expected))
+            << "after keys " << visible(keys) << (seen ? "" : " (never came)");
+    }
+    // CPU ticks the door uses while the test only reads for ms milliseconds.
+    long ticks_while_idle(int ms) {
+        long before = cpu_ticks(door.pid);
+        pty_drain(door, ms);
+        return cpu_ticks(door.pid) - before;
+    }
+    // Reads until nothing has arrived for a while (bounded); returns the bytes seen.
+    size_t drain_until_quiet() {
+        for (int i = 0; i < 20; i++) {
+            size_t before = door.seen.size();
+            pty_drain(door, 300);
+            if (door.seen.size() == before) break;
+        }
+        return door.seen.size();
+    }
+    // From the start to the adoption display: help shown, no game, no winners, no comment.
+    void reach_adoption() {
+        answer(kEnter, "");
+        answer("Do you need help?", "y");
+        answer(kEnter, "");
+        answer("Do you want to play (Y/n)", "n");
+        answer("Do you want to see the list of winners? (Y/n)", "n");
+        answer("Would you like to leave the Author or Sysop a comment? (y/N)", "n");
+    }
+    void finish_after_adoption(size_t since) {
+        if (door.seen.find(kEnter, since) == std::string::npos) wait(kEnter, 30000);
+        send("\r");
+        wait("Thank you for playing");
+        EXPECT_EQ(pty_wait_exit(door), 0);
+    }
+};
+
+// ---------------------------------------------------------------- every endpoint
+
+enum class hang_up_way { close_line, half_close };
+
+struct endpoint_case {
+    const char* name;
+    line_kind kind;
+    const char* method;  // RZ.CNF line 1
+    hang_up_way way;
+};
+
+class LineEndpoint : public LineRun, public ::testing::WithParamInterface<endpoint_case> {};
+
+// The caller's keys arrive and are echoed; a door waiting at a prompt uses no CPU; the
+// caller going away ends the call as a dropped call.
+TEST_P(LineEndpoint, IdleAtAPromptEchoesKeysAndEndsAsADroppedCallWhenTheCallerGoes) {
+    const endpoint_case& c = GetParam();
+    site.config[0] = c.method;
+    write_site();
+    ASSERT_TRUE(start(c.kind));
+    answer(kEnter, "");
+    answer("Do you need help?", "");
+    wait("Enter your first letter   " + DEF);
+    EXPECT_LE(ticks_while_idle(3000), 5) << "the door waiting at a prompt must block, not spin";
+    expect_reply("f", DEF + "f");
+    send("\r");
+    wait("Enter your second letter   " + DEF);
+    expect_reply("a", DEF + "a");
+
+    if (c.way == hang_up_way::half_close) {
+        shutdown(door.master_fd, SHUT_WR);
+        EXPECT_EQ(pty_wait_exit(door, 20000), 0);
+    } else {
+        pty_hang_up(door);
+        EXPECT_EQ(pty_wait_exit(door, 20000), 0);
+    }
+    std::string log = site.caller_log();
+    std::string carrier = "      Carrier Lost ...";
+    EXPECT_NE(log.find(carrier + std::string(62 - carrier.size(), ' ') + "\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" JOHN SMITH Off Abnormally"), std::string::npos) << log;
+    std::string usr = read_file(site.work() + "/rz.usr");
+    ASSERT_EQ(usr.size(), 104u);
+    EXPECT_EQ(usr.substr(52 + 1, 10), "JOHN SMITH");
+    EXPECT_EQ(uint8_t(usr[52 + 25]), 1) << "the caller's run is saved";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Line, LineEndpoint,
+    ::testing::Values(endpoint_case{"Com1PtyInterrupt", line_kind::com1_pty, "INTERRUPT", hang_up_way::close_line},
+                      endpoint_case{"Com1PtyBios", line_kind::com1_pty, "BIOS", hang_up_way::close_line},
+                      endpoint_case{"StdioPtyInterrupt", line_kind::stdio_pty, "INTERRUPT", hang_up_way::close_line},
+                      endpoint_case{"StdioPtyBios", line_kind::stdio_pty, "BIOS", hang_up_way::close_line},
+                      endpoint_case{"SocketInterrupt", line_kind::socket_fd, "INTERRUPT", hang_up_way::close_line},
+                      endpoint_case{"SocketInterruptHalfClose", line_kind::socket_fd, "INTERRUPT",
+                                    hang_up_way::half_close},
+                      endpoint_case{"SocketBios", line_kind::socket_fd, "BIOS", hang_up_way::close_line},
+                      endpoint_case{"SocketBiosHalfClose", line_kind::socket_fd, "BIOS", hang_up_way::half_close}),
+    [](const ::testing::TestParamInfo<endpoint_case>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- special bytes
+
+struct key_step {
+    const char* what;
+    std::string keys, reply;
+};
+
+struct special_bytes_case {
+    const char* name;
+    line_kind kind;
+    const char* method;
+    char graphics_mode;  // PCBOARD.SYS: N, or 7 for a seven-bit line
+};
+
+class LineSpecialBytes : public LineRun, public ::testing::WithParamInterface<special_bytes_case> {};
+
+// At the ANSI question (a one-character line without colours): seven-bit stripping, Ctrl-S
+// as a key while input is awaited, 255 as the pause byte of the interrupt method only,
+// 227 never a key, and Ctrl-K showing the prompt again in both methods.
+TEST_P(LineSpecialBytes, AtTheAnsiQuestion) {
+    const special_bytes_case& c = GetParam();
+    bool interrupt = std::string(c.method) == "INTERRUPT";
+    site.config[0] = c.method;
+    site.caller.graphics_mode = c.graphics_mode;
+    write_site();
+    ASSERT_TRUE(start(c.kind));
+    wait(kAnsiQuestion);
+
+    bool stripped = interrupt && c.graphics_mode == '7';
+    std::vector<key_step> steps = {
+        {"byte C1h", "\xc1", stripped ? "A" : "\xc1"},
+        {"BS rubs it out", "\b", RUBOUT},
+        {"Ctrl-S while input is awaited is a key, refused", "\x13", REJECTED},
+        {"byte 227 is never a key", "\xe3" "y", "y"},
+        {"BS", "\b", RUBOUT},
+    };
+    if (interrupt)
+        steps.push_back({"byte 255 pauses; the next byte only resumes", "\xff" "x" "y", "y"});
+    else
+        steps.push_back({"byte 255 is an ignored key", "\xff" "y", "y"});
+    for (const key_step& s : steps) {
+        SCOPED_TRACE(s.what);
+        expect_reply(s.keys, s.reply);
+    }
+    // Ctrl-K from the caller: the mark, then the prompt again with the typed text.
+    size_t from = door.seen.size();
+    door.mark = from;
+    send("\x0b");
+    wait(std::string(kAnsiQuestion) + "y");
+    std::string shown = door.seen.substr(from);
+    EXPECT_EQ(shown.find("^K\r\n"), 0u) << visible(shown);
+    send("\r");
+    wait(kEnter);  // graphics now on: the title screen's Enter prompt
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Line, LineSpecialBytes,
+    ::testing::Values(special_bytes_case{"Com1PtyInterruptSevenBit", line_kind::com1_pty, "INTERRUPT", '7'},
+                      special_bytes_case{"Com1PtyInterruptEightBit", line_kind::com1_pty, "INTERRUPT", 'N'},
+                      special_bytes_case{"Com1PtyBiosSevenBit", line_kind::com1_pty, "BIOS", '7'},
+                      special_bytes_case{"StdioPtyInterruptSevenBit", line_kind::stdio_pty, "INTERRUPT", '7'},
+                      special_bytes_case{"StdioPtyBiosSevenBit", line_kind::stdio_pty, "BIOS", '7'},
+                      special_bytes_case{"SocketInterruptSevenBit", line_kind::socket_fd, "INTERRUPT", '7'},
+                      special_bytes_case{"SocketBiosEightBit", line_kind::socket_fd, "BIOS", 'N'}),
+    [](const ::testing::TestParamInfo<special_bytes_case>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- long displays
+
+struct pause_case {
+    const char* name;
+    line_kind kind;
+    std::string resume;  // the byte that resumes output
+};
+
+class LinePause : public LineRun, public ::testing::WithParamInterface<pause_case> {};
+
+// Ctrl-S stops a long display, the door idles while it is stopped, and the next byte of any
+// value resumes it and is itself dropped (even Ctrl-K, which would otherwise abort).
+TEST_P(LinePause, CtrlSStopsALongDisplayAndTheNextByteResumesIt) {
+    const pause_case& c = GetParam();
+    const int lines = 100000;
+    site.config[9] = "Y";
+    write_site();
+    write_file(site.work() + "/adopt.dat", numbered_lines("Adopt line ", lines));
+    ASSERT_TRUE(start(c.kind));
+    reach_adoption();
+    wait("Adopt line 1\r\n");
+    send("\x13");
+    size_t paused_at = drain_until_quiet();
+    const std::string last = "Adopt line " + std::to_string(lines) + "\r\n";
+    ASSERT_EQ(door.seen.find(last), std::string::npos) << "the display was not stopped";
+    EXPECT_LE(ticks_while_idle(2000), 4) << "the door waiting for the caller's resume must block";
+    EXPECT_EQ(door.seen.size(), paused_at) << "output went on while stopped";
+
+    send(c.resume);
+    wait(last, 30000);
+    EXPECT_EQ(door.seen.find("^K", paused_at), std::string::npos) << "the resume byte was taken as a key";
+    finish_after_adoption(paused_at);
+}
+
+INSTANTIATE_TEST_SUITE_P(Line, LinePause,
+                         ::testing::Values(pause_case{"Com1PtyCtrlQ", line_kind::com1_pty, "\x11"},
+                                           pause_case{"StdioPtyCtrlQ", line_kind::stdio_pty, "\x11"},
+                                           pause_case{"SocketCtrlK", line_kind::socket_fd, "\x0b"},
+                                           pause_case{"Com1PtyCtrlK", line_kind::com1_pty, "\x0b"}),
+                         [](const ::testing::TestParamInfo<pause_case>& info) { return std::string(info.param.name); });
+
+struct abort_case {
+    const char* name;
+    line_kind kind;
+};
+
+class LineAbort : public LineRun, public ::testing::WithParamInterface<abort_case> {};
+
+TEST_P(LineAbort, CtrlKFromTheCallerAbortsALongDisplay) {
+    site.config[9] = "Y";
+    write_site();
+    write_file(site.work() + "/adopt.dat", numbered_lines("Adopt line ", 100000));
+    ASSERT_TRUE(start(GetParam().kind));
+    reach_adoption();
+    wait("Adopt line 1\r\n");
+    size_t from = door.seen.size();
+    send("\x0b");
+    wait("^K\r\n", 20000);
+    wait(kEnter, 20000);
+    EXPECT_EQ(door.seen.find("Adopt line 100000\r\n"), std::string::npos);
+    finish_after_adoption(from);
+}
+
+INSTANTIATE_TEST_SUITE_P(Line, LineAbort,
+                         ::testing::Values(abort_case{"StdioPty", line_kind::stdio_pty},
+                                           abort_case{"Socket", line_kind::socket_fd}),
+                         [](const ::testing::TestParamInfo<abort_case>& info) { return std::string(info.param.name); });
+
+// The BIOS method has no flow control and no abort in the driver: a Ctrl-S or Ctrl-K typed
+// during a display is a key for the next prompt, and the display runs to its end.
+TEST_F(LineRun, BiosMethodTakesCtrlSAndCtrlKDuringADisplayAsKeys) {
+    const int lines = 2000;
+    site.config[0] = "BIOS";
+    site.config[9] = "Y";
+    write_site();
+    write_file(site.work() + "/adopt.dat", numbered_lines("Adopt line ", lines));
+    ASSERT_TRUE(start(line_kind::com1_pty));
+    reach_adoption();
+    wait("Adopt line 1\r\n");
+    size_t from = door.seen.size();
+    send("\x13\x0b");
+    const std::string last = "Adopt line " + std::to_string(lines) + "\r\n";
+    wait(last, 30000);
+    size_t end = door.seen.find(last, from);
+    EXPECT_EQ(door.seen.substr(from, end - from).find("^K"), std::string::npos) << "the display was aborted";
+    // The Enter prompt reads both keys: Ctrl-S is refused, Ctrl-K shows the prompt again.
+    wait(kEnter);
+    wait(REJECTED);
+    wait("^K\r\n");
+    wait(kEnter);
+    send("\r");
+    wait("Thank you for playing");
+    EXPECT_EQ(pty_wait_exit(door), 0);
+}
+
+// ---------------------------------------------------------------- terminal mode
+
+enum class ending { normal, terminate_signal, hang_up_signal };
+
+struct mode_case {
+    const char* name;
+    line_kind kind;
+    const char* method;
+    ending how;
+};
+
+class LineMode : public LineRun, public ::testing::WithParamInterface<mode_case> {};
+
+TEST_P(LineMode, TerminalIsRawDuringTheCallAndGivenBackAfterIt) {
+    const mode_case& c = GetParam();
+    site.config[0] = c.method;
+    site.caller.graphics_mode = 'N';
+    write_site();
+    ASSERT_TRUE(start(c.kind));
+    ASSERT_FALSE(is_raw(found_mode));
+    wait(kAnsiQuestion);
+    termios during{};
+    ASSERT_EQ(tcgetattr(line_slave, &during), 0);
+    EXPECT_TRUE(is_raw(during)) << std::hex << "lflag " << during.c_lflag << " iflag " << during.c_iflag
+                                << " oflag " << during.c_oflag;
+    EXPECT_EQ(cfgetospeed(&during), cfgetospeed(&found_mode)) << "the speed stays as found";
+
+    switch (c.how) {
+    case ending::normal:
+        send("n\r");
+        answer("Would you like to leave the Author or Sysop a comment? (y/N)", "n");
+        wait("Thank you for playing");
+        break;
+    case ending::terminate_signal: kill(door.pid, SIGTERM); break;
+    case ending::hang_up_signal: kill(door.pid, SIGHUP); break;
+    }
+    EXPECT_EQ(pty_wait_exit(door, 20000), 0);
+    termios after{};
+    ASSERT_EQ(tcgetattr(line_slave, &after), 0);
+    EXPECT_TRUE(same_mode(after, found_mode)) << std::hex << "lflag " << after.c_lflag << " iflag " << after.c_iflag
+                                              << " oflag " << after.c_oflag;
+    if (c.how != ending::normal) {
+        EXPECT_NE(site.caller_log().find(" JOHN SMITH Off Abnormally"), std::string::npos) << site.caller_log();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Line, LineMode,
+    ::testing::Values(mode_case{"Com1PtyInterruptNormal", line_kind::com1_pty, "INTERRUPT", ending::normal},
+                      mode_case{"Com1PtyBiosNormal", line_kind::com1_pty, "BIOS", ending::normal},
+                      mode_case{"Com1PtyInterruptTerm", line_kind::com1_pty, "INTERRUPT", ending::terminate_signal},
+                      mode_case{"Com1PtyBiosHup", line_kind::com1_pty, "BIOS", ending::hang_up_signal},
+                      mode_case{"StdioPtyInterruptNormal", line_kind::stdio_pty, "INTERRUPT", ending::normal},
+                      mode_case{"StdioPtyBiosNormal", line_kind::stdio_pty, "BIOS", ending::normal},
+                      mode_case{"StdioPtyInterruptHup", line_kind::stdio_pty, "INTERRUPT", ending::hang_up_signal},
+                      mode_case{"StdioPtyBiosTerm", line_kind::stdio_pty, "BIOS", ending::terminate_signal}),
+    [](const ::testing::TestParamInfo<mode_case>& info) { return std::string(info.param.name); });
+
+}  // namespace

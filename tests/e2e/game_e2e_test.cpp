@@ -259,8 +259,9 @@ TEST_F(GameRun, WonGameSendsExactlyTheScreensAndEchoes) {
     users[users_flag_at()] = 0xFF;
     pcboard_fixture::write_file(site.dir.pcb / "USERS", users);
 
-    // The title file is sent as it stands: no macro or colour code in it is expanded.
-    write_file(work("rz.scr"), "Welcome to $RED$ @X1F the maze\r\nof rhymes\r\n");
+    // The title file is sent as it stands: no macro or colour code in it is expanded, and a
+    // line longer than 255 characters keeps its first 255.
+    write_file(work("rz.scr"), "Welcome to $RED$ @X1F the maze\r\n" + std::string(300, '=') + "\r\nof rhymes\r\n");
     ASSERT_TRUE(site.start_remote(door));
     play_letters(door, "fat");
     answer(door, "Q)  >  ", "2");
@@ -275,7 +276,8 @@ TEST_F(GameRun, WonGameSendsExactlyTheScreensAndEchoes) {
     ASSERT_EQ(pty_wait_exit(door), 0);
 
     const std::string clue = "OVERWEIGHT FELINE";
-    std::string expected = "Welcome to $RED$ @X1F the maze\r\nof rhymes\r\n" + centred(kCyan, "Version 1.9") + kPause + kClear +
+    std::string expected = "Welcome to $RED$ @X1F the maze\r\n" + std::string(255, '=') + "\r\nof rhymes\r\n" +
+                           centred(kCyan, "Version 1.9") + kPause + kClear +
                            "\x1b[10;1f" + kRed + "Do you need help?  (y/N) " + typed("") + kClear +
                            letter_phase(clue, "FAT", "CAT", "FAT") +
                            game_screen(clue, "FAT" + std::string(15, ' ') + "*AT", 5, false, true) + typed("2") +
@@ -407,8 +409,8 @@ TEST_F(GameRun, TwoWinsInOneRunStoreTheSecondQuestionAnd1000Points) {
     answer(door, menu, "2");
     // A fourth letter is refused with a bell; a lower-case guess counts.
     answer(door, "Enter your guess for Word 2  > ", "cats");
-    expect_sent(door, kDefault + kDefault + "c" + kDefault + "a" + kDefault + "t" + kDefault + "\a\x18\b \b" + kDefault +
-                          kCrLf + centred(kMagenta, "That is correct!"));
+    expect_sent(door, kDefault + kDefault + "c" + kDefault + "a" + kDefault + "t" + kDefault + "\a\x18\b \b" +
+                          kDefault + kCrLf + centred(kMagenta, "That is correct!"));
     answer(door, kEnterText, "");
     expect_sent(door, won_screen(1000).substr(0, 60));
     ASSERT_TRUE(pty_wait_for(door, "You now have 1000 points."));
@@ -444,7 +446,8 @@ TEST_F(GameRun, TwoWinsInOneRunStoreTheSecondQuestionAnd1000Points) {
 TEST_F(GameRun, BulletinFilesListEveryCallerBestFirst) {
     site.config[7] = "1";  // one game per run: no play-again question
     site.write();
-    write_file(work("rz.usr"), player_bytes("SYSOP", 0, "", 0, 0, 0) + player_bytes("ALICE JONES", 4, "01-02-90", 1, 1500, 3) +
+    write_file(work("rz.usr"), player_bytes("SYSOP", 0, "", 0, 0, 0) +
+                                   player_bytes("ALICE JONES", 4, "01-02-90", 1, 1500, 3) +
                                    player_bytes("BOB BROWN", 1, "01-02-90", 1, -200, 0) +
                                    player_bytes("JOHN SMITH", 2, "01-02-90", 1, 1000, 0) +
                                    player_bytes("CAROL WHITE", 2, "01-02-90", 1, 1500, 2) +
@@ -703,10 +706,6 @@ INSTANTIATE_TEST_SUITE_P(
                                 "comment.dat"}),
     [](const ::testing::TestParamInfo<drop_case>& info) { return std::string(info.param.name); });
 
-}  // namespace
-
-namespace {
-
 // A LOCAL run at the sysop's console: the caller is SYSOP and plays on record 0.
 TEST_F(GameRun, LocalRunPlaysOnTheSysopRecord) {
     site.write();
@@ -861,5 +860,18 @@ INSTANTIATE_TEST_SUITE_P(GameRun, NoQuestion,
                          [](const ::testing::TestParamInfo<question_file_case>& info) {
                              return std::string(info.param.name);
                          });
+
+// A caller name of 25 characters is kept as its first 24 and found again by them.
+TEST_F(GameRun, TwentyFiveCharacterNameIsFoundAgainOnTheNextCall) {
+    site.caller.full_name = "ABCDEFGHIJKLMNOPQRSTUVWXY";
+    site.write();
+    quit_run(site, "OVERWEIGHT FELINE");
+    quit_run(site, "OVERWEIGHT FELINE");
+    std::vector<player> players = read_players(work("rz.usr"));
+    ASSERT_EQ(players.size(), 2u);
+    EXPECT_EQ(players[1].name, "ABCDEFGHIJKLMNOPQRSTUVWX");
+    EXPECT_EQ(players[1].runs, 2);
+    EXPECT_EQ(players[1].plays_today, 2);
+}
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <signal.h>
 
 #include "tests/e2e/door_site.h"
+#include "tests/e2e/e2e_support.h"
 
 namespace {
 
@@ -29,12 +30,6 @@ std::string hhmm(int minute) {
     minute = ((minute % 1440) + 1440) % 1440;
     char buf[16];
     std::snprintf(buf, sizeof buf, "%02d:%02d", minute / 60, minute % 60);
-    return buf;
-}
-std::string today_mmddyy() {
-    std::tm tm = local_now();
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%02d-%02d-%02d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year % 100);
     return buf;
 }
 std::string today_yymmdd() {

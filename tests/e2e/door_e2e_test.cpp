@@ -9,26 +9,11 @@
 #include <filesystem>
 
 #include "tests/e2e/door_site.h"
+#include "tests/e2e/e2e_support.h"
 
 namespace {
 
 const char* kEnter = "Press (Enter) to continue:";
-
-std::string today_mmddyy() {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%02d-%02d-%02d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year % 100);
-    return buf;
-}
-
-// Answers a prompt: waits for its text, then types the answer and Enter.
-void answer(pty_process& p, const std::string& prompt, const std::string& reply) {
-    ASSERT_TRUE(pty_wait_for(p, prompt)) << "no prompt \"" << prompt << "\"; the door sent:\n"
-                                         << p.seen.substr(p.seen.size() > 2000 ? p.seen.size() - 2000 : 0);
-    pty_send(p, reply + "\r");
-}
 
 // From the title screen to the game menu, uncovering F, A and T of FAT / CAT.
 void play_to_menu(pty_process& p) {
@@ -47,51 +32,6 @@ void decline_closing_screens(pty_process& p) {
     answer(p, "Do you want to see the list of winners? (Y/n)", "n");
     answer(p, "Would you like to leave the Author or Sysop a comment? (y/N)", "n");
     ASSERT_TRUE(pty_wait_for(p, "Thank you for playing"));
-}
-
-struct player {
-    std::string name, date;
-    int32_t runs, points, last_won;
-    int16_t plays_today;
-};
-
-std::vector<player> read_players(const std::string& path) {
-    std::string bytes = read_file(path);
-    std::vector<player> out;
-    auto i32 = [&](size_t at) {
-        uint32_t v = 0;
-        for (int k = 3; k >= 0; k--) v = (v << 8) | uint8_t(bytes[at + size_t(k)]);
-        return int32_t(v);
-    };
-    for (size_t at = 0; at + 52 <= bytes.size(); at += 52) {
-        player pl;
-        pl.name = bytes.substr(at + 1, uint8_t(bytes[at]));
-        pl.runs = i32(at + 25);
-        pl.date = bytes.substr(at + 34, uint8_t(bytes[at + 33]));
-        pl.plays_today = int16_t(uint8_t(bytes[at + 42]) | (uint8_t(bytes[at + 43]) << 8));
-        pl.points = i32(at + 44);
-        pl.last_won = i32(at + 48);
-        out.push_back(pl);
-    }
-    return out;
-}
-
-std::string player_bytes(const std::string& name, int32_t runs, const std::string& date, int16_t plays,
-                         int32_t points, int32_t last_won) {
-    std::string r(52, '\0');
-    r[0] = char(name.size());
-    r.replace(1, name.size(), name);
-    auto put32 = [&](size_t at, int32_t v) {
-        for (int k = 0; k < 4; k++) r[at + size_t(k)] = char(uint32_t(v) >> (8 * k));
-    };
-    put32(25, runs);
-    r[33] = char(date.size());
-    r.replace(34, date.size(), date);
-    r[42] = char(plays & 255);
-    r[43] = char(plays >> 8);
-    put32(44, points);
-    put32(48, last_won);
-    return r;
 }
 
 class DoorRun : public ::testing::Test {

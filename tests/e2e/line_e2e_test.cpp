@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/e2e/door_site.h"
+#include "tests/e2e/e2e_support.h"
 
 namespace {
 
@@ -28,27 +29,6 @@ const std::string RUBOUT = "\b \b";
 const std::string REJECTED = "\x18\x18\x18\b\b\b   \b\b\b";
 const char* kEnter = "Press (Enter) to continue:";
 const char* kAnsiQuestion = "Do you want ANSI Graphics ? (Y/n)  ";
-
-std::string visible(const std::string& s) {
-    std::string out;
-    for (unsigned char c : s) {
-        if (c == 27) out += "\\e";
-        else if (c == '\r') out += "\\r";
-        else if (c == '\n') out += "\\n\n";
-        else if (c < 32 || c >= 127) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02x", c);
-            out += buf;
-        } else out += char(c);
-    }
-    return out;
-}
-
-std::string numbered_lines(const std::string& stem, int count) {
-    std::string text;
-    for (int i = 1; i <= count; i++) text += stem + std::to_string(i) + "\r\n";
-    return text;
-}
 
 // User plus system CPU time of a process, in clock ticks.
 long cpu_ticks(int pid) {
@@ -64,7 +44,7 @@ long cpu_ticks(int pid) {
     return std::stol(fields[11]) + std::stol(fields[12]);
 }
 
-enum class line_kind { com1_pty, stdio_pty, socket_fd };
+enum class line_kind { com1_pty, stdio_pty, socket_fd, stdio_socket };
 
 bool is_raw(const termios& t) {
     return (t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN)) == 0 && (t.c_iflag & (ICRNL | IXON | ISTRIP)) == 0 &&
@@ -94,11 +74,11 @@ protected:
         if (line_slave >= 0) close(line_slave);
     }
 
-    // Writes the site with page length 0 (no More prompts) for the caller.
-    void write_site() {
+    // Writes the site with the caller's page length (0: no More prompts).
+    void write_site(int page_length = 0) {
         site.write();
         std::vector<uint8_t> users = site.dir.file("USERS");
-        users[size_t(site.caller.record_number - 1) * 400 + 110] = 0;
+        users[size_t(site.caller.record_number - 1) * 400 + 110] = uint8_t(page_length);
         pcboard_fixture::write_file(site.dir.pcb / "USERS", users);
     }
 
@@ -107,7 +87,9 @@ protected:
         signal(SIGPIPE, SIG_IGN);
         int ours = -1, theirs = -1;
         std::string slave_path;
-        if (kind == line_kind::socket_fd) {
+        bool socket = kind == line_kind::socket_fd || kind == line_kind::stdio_socket;
+        bool stdio = kind == line_kind::stdio_pty || kind == line_kind::stdio_socket;
+        if (socket) {
             int sv[2];
             if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0) return false;
             ours = sv[0];
@@ -117,10 +99,7 @@ protected:
             ws.ws_row = 25;
             ws.ws_col = 80;
             if (openpty(&ours, &theirs, nullptr, nullptr, &ws) != 0) return false;
-            termios t{};
-            tcgetattr(ours, &t);
-            cfmakeraw(&t);
-            tcsetattr(ours, TCSANOW, &t);
+            // Left as a fresh pty comes (cooked, echoing): the door makes its end raw.
             slave_path = ttyname(theirs);
             tcgetattr(theirs, &found_mode);
         }
@@ -128,7 +107,7 @@ protected:
                                         "LINTEL_DRIVE_C=" + site.root()};
         if (kind == line_kind::com1_pty) env.push_back("LINTEL_COM1=" + slave_path);
         if (kind == line_kind::socket_fd) env.push_back("LINTEL_COM1=fd:3");
-        if (kind != line_kind::stdio_pty) env.push_back("LINTEL_CONSOLE=none");
+        if (!stdio) env.push_back("LINTEL_CONSOLE=none");
         std::string program = std::string(RZ_BIN_DIR) + "/rzdoor";
         std::string work = site.work();
         std::vector<std::string> args = {program, "RZ.CNF", "C:\\PCB"};
@@ -137,21 +116,24 @@ protected:
         if (pid < 0) return false;
         if (pid == 0) {
             setsid();
-            int nul = open("/dev/null", O_RDWR);
-            if (kind == line_kind::stdio_pty) {
-                ioctl(theirs, TIOCSCTTY, 0);
-                dup2(theirs, 0);
-                dup2(theirs, 1);
+            // Out of the way of the descriptors about to be set up.
+            int line = fcntl(theirs, F_DUPFD, 10);
+            close(theirs);
+            close(ours);
+            int nul = fcntl(open("/dev/null", O_RDWR), F_DUPFD, 10);
+            if (stdio) {
+                if (!socket) ioctl(line, TIOCSCTTY, 0);
+                dup2(line, 0);
+                dup2(line, 1);
                 dup2(nul, 2);
             } else {
                 dup2(nul, 0);
                 dup2(nul, 1);
                 dup2(nul, 2);
-                if (kind == line_kind::socket_fd && theirs != 3) dup2(theirs, 3);
+                if (kind == line_kind::socket_fd) dup2(line, 3);
             }
-            if (theirs > 3) close(theirs);
-            close(ours);
-            if (nul > 3) close(nul);
+            close(line);
+            close(nul);
             if (chdir(work.c_str()) != 0) _exit(126);
             std::vector<char*> envp, argv;
             for (auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
@@ -161,7 +143,7 @@ protected:
             execve(program.c_str(), argv.data(), envp.data());
             _exit(127);
         }
-        if (kind == line_kind::socket_fd) close(theirs);
+        if (socket) close(theirs);
         else line_slave = theirs;
         door.pid = pid;
         door.master_fd = ours;
@@ -214,6 +196,21 @@ protected:
         answer("Do you want to see the list of winners? (Y/n)", "n");
         answer("Would you like to leave the Author or Sysop a comment? (y/N)", "n");
     }
+    // A display long enough to be stopped in the middle: shown non-stop from its first More
+    // prompt (without paging the line counter would end any display after 999 lines).
+    static constexpr int long_display_lines = 25000;
+    void start_long_adoption_display(line_kind kind) {
+        site.config[9] = "Y";
+        write_site(20);
+        write_file(site.work() + "/adopt.dat", numbered_lines("Adopt line ", long_display_lines));
+        ASSERT_TRUE(start(kind));
+        reach_adoption();
+        answer("More:", "ns");
+        wait("Adopt line 30\r\n");
+    }
+    std::string long_display_last() const {
+        return "Adopt line " + std::to_string(long_display_lines) + "\r\n";
+    }
     void finish_after_adoption(size_t since) {
         if (door.seen.find(kEnter, since) == std::string::npos) wait(kEnter, 30000);
         send("\r");
@@ -248,7 +245,7 @@ TEST_P(LineEndpoint, IdleAtAPromptEchoesKeysAndEndsAsADroppedCallWhenTheCallerGo
     EXPECT_LE(ticks_while_idle(3000), 5) << "the door waiting at a prompt must block, not spin";
     expect_reply("f", DEF + "f");
     send("\r");
-    wait("Enter your second letter   " + DEF);
+    wait("Enter your second letter  " + DEF);
     expect_reply("a", DEF + "a");
 
     if (c.way == hang_up_way::half_close) {
@@ -278,7 +275,11 @@ INSTANTIATE_TEST_SUITE_P(
                       endpoint_case{"SocketInterruptHalfClose", line_kind::socket_fd, "INTERRUPT",
                                     hang_up_way::half_close},
                       endpoint_case{"SocketBios", line_kind::socket_fd, "BIOS", hang_up_way::close_line},
-                      endpoint_case{"SocketBiosHalfClose", line_kind::socket_fd, "BIOS", hang_up_way::half_close}),
+                      endpoint_case{"SocketBiosHalfClose", line_kind::socket_fd, "BIOS", hang_up_way::half_close},
+                      endpoint_case{"StdioSocketInterrupt", line_kind::stdio_socket, "INTERRUPT",
+                                    hang_up_way::close_line},
+                      endpoint_case{"StdioSocketBiosHalfClose", line_kind::stdio_socket, "BIOS",
+                                    hang_up_way::half_close}),
     [](const ::testing::TestParamInfo<endpoint_case>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- special bytes
@@ -344,7 +345,8 @@ INSTANTIATE_TEST_SUITE_P(
                       special_bytes_case{"StdioPtyInterruptSevenBit", line_kind::stdio_pty, "INTERRUPT", '7'},
                       special_bytes_case{"StdioPtyBiosSevenBit", line_kind::stdio_pty, "BIOS", '7'},
                       special_bytes_case{"SocketInterruptSevenBit", line_kind::socket_fd, "INTERRUPT", '7'},
-                      special_bytes_case{"SocketBiosEightBit", line_kind::socket_fd, "BIOS", 'N'}),
+                      special_bytes_case{"SocketBiosEightBit", line_kind::socket_fd, "BIOS", 'N'},
+                      special_bytes_case{"StdioSocketInterruptSevenBit", line_kind::stdio_socket, "INTERRUPT", '7'}),
     [](const ::testing::TestParamInfo<special_bytes_case>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- long displays
@@ -361,16 +363,10 @@ class LinePause : public LineRun, public ::testing::WithParamInterface<pause_cas
 // value resumes it and is itself dropped (even Ctrl-K, which would otherwise abort).
 TEST_P(LinePause, CtrlSStopsALongDisplayAndTheNextByteResumesIt) {
     const pause_case& c = GetParam();
-    const int lines = 100000;
-    site.config[9] = "Y";
-    write_site();
-    write_file(site.work() + "/adopt.dat", numbered_lines("Adopt line ", lines));
-    ASSERT_TRUE(start(c.kind));
-    reach_adoption();
-    wait("Adopt line 1\r\n");
+    start_long_adoption_display(c.kind);
     send("\x13");
     size_t paused_at = drain_until_quiet();
-    const std::string last = "Adopt line " + std::to_string(lines) + "\r\n";
+    const std::string last = long_display_last();
     ASSERT_EQ(door.seen.find(last), std::string::npos) << "the display was not stopped";
     EXPECT_LE(ticks_while_idle(2000), 4) << "the door waiting for the caller's resume must block";
     EXPECT_EQ(door.seen.size(), paused_at) << "output went on while stopped";
@@ -396,17 +392,12 @@ struct abort_case {
 class LineAbort : public LineRun, public ::testing::WithParamInterface<abort_case> {};
 
 TEST_P(LineAbort, CtrlKFromTheCallerAbortsALongDisplay) {
-    site.config[9] = "Y";
-    write_site();
-    write_file(site.work() + "/adopt.dat", numbered_lines("Adopt line ", 100000));
-    ASSERT_TRUE(start(GetParam().kind));
-    reach_adoption();
-    wait("Adopt line 1\r\n");
+    start_long_adoption_display(GetParam().kind);
     size_t from = door.seen.size();
     send("\x0b");
     wait("^K\r\n", 20000);
     wait(kEnter, 20000);
-    EXPECT_EQ(door.seen.find("Adopt line 100000\r\n"), std::string::npos);
+    EXPECT_EQ(door.seen.find(long_display_last()), std::string::npos);
     finish_after_adoption(from);
 }
 
@@ -415,10 +406,46 @@ INSTANTIATE_TEST_SUITE_P(Line, LineAbort,
                                            abort_case{"Socket", line_kind::socket_fd}),
                          [](const ::testing::TestParamInfo<abort_case>& info) { return std::string(info.param.name); });
 
+struct drop_case {
+    const char* name;
+    line_kind kind;
+    bool paused_first;  // the caller sent Ctrl-S before going away
+};
+
+class LineDropDuringDisplay : public LineRun, public ::testing::WithParamInterface<drop_case> {};
+
+// The caller goes away in the middle of a long display, sending or stopped: the door neither
+// dies of a broken pipe nor waits for the stuck output; it closes down as a dropped call.
+TEST_P(LineDropDuringDisplay, EndsTheCallAsADroppedCall) {
+    start_long_adoption_display(GetParam().kind);
+    if (GetParam().paused_first) {
+        send("\x13");
+        drain_until_quiet();
+    }
+    auto gone_at = std::chrono::steady_clock::now();
+    if (GetParam().kind == line_kind::socket_fd || GetParam().kind == line_kind::stdio_socket)
+        shutdown(door.master_fd, SHUT_RDWR);
+    pty_hang_up(door);
+    EXPECT_EQ(pty_wait_exit(door, 20000), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - gone_at, std::chrono::seconds(10));
+    std::string log = site.caller_log();
+    EXPECT_NE(log.find("      Carrier Lost ..."), std::string::npos) << log;
+    EXPECT_NE(log.find(" JOHN SMITH Off Abnormally"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Line, LineDropDuringDisplay,
+                         ::testing::Values(drop_case{"Com1Pty", line_kind::com1_pty, false},
+                                           drop_case{"Com1PtyStopped", line_kind::com1_pty, true},
+                                           drop_case{"StdioPty", line_kind::stdio_pty, false},
+                                           drop_case{"Socket", line_kind::socket_fd, false},
+                                           drop_case{"SocketStopped", line_kind::socket_fd, true},
+                                           drop_case{"StdioSocketStopped", line_kind::stdio_socket, true}),
+                         [](const ::testing::TestParamInfo<drop_case>& info) { return std::string(info.param.name); });
+
 // The BIOS method has no flow control and no abort in the driver: a Ctrl-S or Ctrl-K typed
 // during a display is a key for the next prompt, and the display runs to its end.
 TEST_F(LineRun, BiosMethodTakesCtrlSAndCtrlKDuringADisplayAsKeys) {
-    const int lines = 2000;
+    const int lines = 900;
     site.config[0] = "BIOS";
     site.config[9] = "Y";
     write_site();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/e2e/door_site.h"
+#include "tests/e2e/e2e_support.h"
 
 namespace {
 
@@ -24,31 +25,10 @@ const std::string ENTER_ERASE = DEF + "\r" + ESC + "[K" + DEF;
 const std::string MORE_TEXT = YELLOW + "More: " + GREEN + "(Enter) or (Y)es, (N)o, (NS)non-stop? " + DEF;
 const char* kEnter = "Press (Enter) to continue:";
 
-std::string visible(const std::string& s) {
-    std::string out;
-    for (unsigned char c : s) {
-        if (c == 27) out += "\\e";
-        else if (c == '\r') out += "\\r";
-        else if (c == '\n') out += "\\n\n";
-        else if (c < 32 || c >= 127) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02x", c);
-            out += buf;
-        } else out += char(c);
-    }
-    return out;
-}
-
 size_t count_of(const std::string& hay, const std::string& needle, size_t from = 0) {
     size_t n = 0;
     for (size_t at = hay.find(needle, from); at != std::string::npos; at = hay.find(needle, at + 1)) n++;
     return n;
-}
-
-std::string numbered_lines(const std::string& stem, int count) {
-    std::string text;
-    for (int i = 1; i <= count; i++) text += stem + std::to_string(i) + "\r\n";
-    return text;
 }
 
 class TerminalRun : public ::testing::Test {

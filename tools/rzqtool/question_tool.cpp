@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/question_file.h"
+#include "platform/host_files.h"
 #include "platform/host_stdio.h"
 #include "tools/common/tool_files.h"
 
@@ -95,18 +96,40 @@ static int append_point(uint32_t& offset) {
     return rc;
 }
 
+// Doors append to NEWCLUE.TXT under the file's lock. The merge holds that lock from its read
+// to the emptying, and empties the file in place, so a proposal made meanwhile is not lost.
+static void release_newclue(int16_t held) {
+    host_file_unlock(held);
+    host_file_close(held);
+}
+
 int merge_new_clues() {
+    int16_t held = -1;
+    if (host_file_open(newclue_file, host_open_read_write, &held)) return 0;  // nothing proposed
+    host_file_lock(held);  // not had in time: merge as a lone node would
     std::string list;
-    if (tool_read_file(newclue_file, list)) return 0;  // nothing proposed: a silent end
+    if (tool_read_file(newclue_file, list)) {
+        release_newclue(held);
+        return 0;
+    }
     uint32_t offset = 0;
     int rc = append_point(offset);
-    if (rc) return file_failure("open", dat_file, rc);
+    if (rc) {
+        release_newclue(held);
+        return file_failure("open", dat_file, rc);
+    }
     int16_t count = 0;
     std::string records = records_from_list(list, count);
     rc = tool_write_at(dat_file, offset, records);
-    if (rc) return file_failure("write", dat_file, rc);
+    if (rc) {
+        release_newclue(held);
+        return file_failure("write", dat_file, rc);
+    }
     // Emptied only once every proposal is safely in rhymaze.dat.
-    rc = tool_replace_file(newclue_file, "");
+    int16_t emptied = -1;
+    rc = host_file_create(newclue_file, &emptied);
+    if (!rc) rc = host_file_close(emptied);
+    release_newclue(held);
     if (rc) return file_failure("empty", newclue_file, rc);
     put_total("Total new records created ", count);
     return 0;

@@ -1,6 +1,8 @@
 // rzqtool driven through a scripted standard input in a temporary directory: the record
 // bytes of /R and /M, the list written by /D, manual entry, and the files kept on failure.
 #include <gtest/gtest.h>
+
+#include <cstdio>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -111,6 +113,18 @@ TEST_F(QuestionTool, MergeAppendsProposalsAndEmptiesTheList) {
     EXPECT_EQ(run_rzqtool("/M"), 0);
     EXPECT_EQ(read_file("rhymaze.dat").size(), 3u * 78);
     EXPECT_NE(screen.find("Total new records created      0"), std::string::npos) << screen;
+}
+
+TEST_F(QuestionTool, MergeEmptiesTheListInPlaceForADoorThatHasItOpen) {
+    write_file("rhymaze.dat", record("Unhappy father", "SAD", "DAD"));
+    write_file("newclue.txt", "LARGE HOG,BIG,PIG\r\n");
+    // A door on another node opened the list to append to it before the merge emptied it.
+    std::FILE* door = std::fopen("newclue.txt", "ab");
+    ASSERT_NE(door, nullptr);
+    EXPECT_EQ(run_rzqtool("/M"), 0);
+    std::fputs("WET DOG,SOGGY,DOGGY\r\n", door);
+    std::fclose(door);
+    EXPECT_EQ(read_file("newclue.txt"), "WET DOG,SOGGY,DOGGY\r\n");
 }
 
 TEST_F(QuestionTool, MergeWithoutProposalsEndsSilently) {

@@ -23,6 +23,7 @@
 #include "game/winners_bulletin.h"
 #include "lintel/console/input_file.h"
 #include "lintel/console/status_line.h"
+#include "lintel/control/tests/kit_records_reset.h"
 #include "lintel/control/caller_record.h"
 #include "lintel/control/pcboard_layout.h"
 #include "lintel/control/time_limits.h"
@@ -154,22 +155,11 @@ inline void set_question(std::string_view clue, std::string_view word1, std::str
 inline void start_game_call() {
     enter_fresh_directory();
     reset_host_files();
-    reset_dos_file();
     reset_host_process();
     real_exit = host_process.exit;
     host_process.exit = no_exit_expected;
-    reset_caller_record();
-    reset_output();
-    reset_colors();
-    reset_macros();
-    reset_line_input();
-    reset_local_console();
+    reset_kit_records();
     reset_host_console();
-    reset_time_limits();
-    reset_status_line();
-    reset_input_file();
-    reset_give_up_time();
-    reset_com_driver();
     reset_host_wait();
     host_line_use_fake();
     host_clock_use_fake(test_day());

@@ -13,6 +13,7 @@
 #include "lintel/console/node_status.h"
 #include "lintel/console/status_line.h"
 #include "lintel/console/sysop_keys.h"
+#include "lintel/control/tests/kit_records_reset.h"
 #include "lintel/control/caller_record.h"
 #include "lintel/control/debug_log.h"
 #include "lintel/control/pcboard_layout.h"
@@ -58,20 +59,7 @@ inline host_date_time moment(int hour, int minute, int second = 0) {
 // A remote caller who logged on at 10:00 with 1000 minutes, graphics off, display on.
 inline void start_call(const host_date_time& now = moment(10, 0)) {
     reset_host_env();
-    reset_debug_log();  // before the caller record, whose flag says whether the log is open
-    reset_caller_record();
-    reset_output();
-    reset_colors();
-    reset_macros();
-    reset_line_input();
-    reset_local_console();
-    reset_time_limits();
-    reset_status_line();
-    reset_sysop_keys();
-    reset_input_file();
-    reset_node_status();
-    reset_give_up_time();
-    reset_com_driver();
+    reset_kit_records();
     reset_host_wait();
     reset_host_shell();
     host_line_use_fake();

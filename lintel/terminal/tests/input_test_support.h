@@ -7,6 +7,7 @@
 #include "lintel/console/input_file.h"
 #include "lintel/console/status_line.h"
 #include "lintel/control/caller_record.h"
+#include "lintel/control/tests/kit_records_reset.h"
 #include "lintel/control/time_limits.h"
 #include "lintel/serial/com_driver.h"
 #include "lintel/support/byte_fields.h"
@@ -53,18 +54,8 @@ inline int clock_seconds() {
 
 // A remote caller logged on at 10:00 with plenty of time, graphics off, page length 0.
 inline void start_call() {
-    reset_caller_record();
-    reset_output();
-    reset_colors();
-    reset_macros();
-    reset_line_input();
-    reset_local_console();
+    reset_kit_records();
     reset_host_console();
-    reset_time_limits();
-    reset_status_line();
-    reset_input_file();
-    reset_give_up_time();
-    reset_com_driver();
     reset_host_wait();
     host_line_use_fake();
     host_clock_use_fake(ten_oclock());

@@ -248,30 +248,23 @@ int real_remove(std::string_view dos_path) {
     return dos_ok;
 }
 
-int real_rename(std::string_view from, std::string_view to) {
+// Renames from to to; onto an existing file only when replacing (DOS refuses it), never onto
+// a directory.
+int rename_paths(std::string_view from, std::string_view to, bool replacing) {
     std::string from_path, to_path;
     int rc = resolve(from, &from_path);
     if (rc) return rc;
     rc = resolve(to, &to_path);
     if (rc) return rc;
     if (!path_exists(from_path)) return missing_code(from_path);
-    // DOS refuses to rename onto an existing file.
-    if (path_exists(to_path)) return dos_access_denied;
+    if (replacing ? is_directory(to_path) : path_exists(to_path)) return dos_access_denied;
     if (::rename(from_path.c_str(), to_path.c_str()) != 0) return dos_code_of(errno);
     return dos_ok;
 }
 
-int real_replace(std::string_view from, std::string_view to) {
-    std::string from_path, to_path;
-    int rc = resolve(from, &from_path);
-    if (rc) return rc;
-    rc = resolve(to, &to_path);
-    if (rc) return rc;
-    if (!path_exists(from_path)) return missing_code(from_path);
-    if (is_directory(to_path)) return dos_access_denied;
-    if (::rename(from_path.c_str(), to_path.c_str()) != 0) return dos_code_of(errno);
-    return dos_ok;
-}
+int real_rename(std::string_view from, std::string_view to) { return rename_paths(from, to, false); }
+
+int real_replace(std::string_view from, std::string_view to) { return rename_paths(from, to, true); }
 
 int real_exists(std::string_view dos_path, bool* found) {
     *found = false;

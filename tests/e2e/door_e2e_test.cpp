@@ -247,25 +247,23 @@ TEST_F(DoorRun, FourthRunOfTheDayIsRefusedAndNotCounted) {
     EXPECT_EQ(read_file(site.work() + "/rz.usr"), usr);
 }
 
-TEST_F(DoorRun, CallerOnTheBiosMethod) {
-    site.config[0] = "BIOS";
-    site.write();
-    ASSERT_TRUE(site.start_remote(door));
-    play_to_menu(door);
-    answer(door, "Q)  >  ", "q");
-    decline_closing_screens(door);
-    EXPECT_EQ(pty_wait_exit(door), 0);
-    EXPECT_EQ(read_players(site.work() + "/rz.usr").size(), 2u);
-}
-
-TEST_F(DoorRun, CallerOnStandardInputAndOutput) {
-    site.write();
-    ASSERT_TRUE(site.start_stdio(door));
-    play_to_menu(door);
-    answer(door, "Q)  >  ", "q");
-    decline_closing_screens(door);
-    EXPECT_EQ(pty_wait_exit(door), 0);
-    EXPECT_EQ(read_players(site.work() + "/rz.usr").size(), 2u);
+// The same short run on the BIOS method over COM1, and with the caller on stdin/stdout.
+TEST_F(DoorRun, CallerOnTheBiosMethodAndOnStandardInputAndOutput) {
+    for (bool on_stdio : {false, true}) {
+        SCOPED_TRACE(on_stdio ? "stdio" : "BIOS method on COM1");
+        door_site run;
+        run.caller.port_speed = run.caller.connect_speed = "38400";
+        if (!on_stdio) run.config[0] = "BIOS";
+        run.write();
+        pty_process p;
+        ASSERT_TRUE(on_stdio ? run.start_stdio(p) : run.start_remote(p));
+        play_to_menu(p);
+        answer(p, "Q)  >  ", "q");
+        decline_closing_screens(p);
+        EXPECT_EQ(pty_wait_exit(p), 0);
+        EXPECT_EQ(read_players(run.work() + "/rz.usr").size(), 2u);
+        pty_kill(p);
+    }
 }
 
 TEST_F(DoorRun, CallerPagesThroughALongDisplayWithEnterNonStopAndNo) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "lintel/console/input_file.h"
+#include "lintel/support/tests/scratch_dir.h"
 #include "lintel/console/node_status.h"
 #include "lintel/console/status_line.h"
 #include "lintel/console/sysop_keys.h"
@@ -35,6 +36,9 @@
 #include "platform/host_wait.h"
 
 namespace console_test {
+
+using ::count_of;
+using ::scratch_dir;
 
 // Runs on every wait of the door before the clock moves on (tests type late keys here).
 inline void (*on_wait)() = nullptr;
@@ -99,35 +103,6 @@ inline std::string row(int n) { return std::string(local_row_text(n).view()); }
 inline std::string padded(std::string text, size_t width) {
     text.resize(width, ' ');
     return text;
-}
-
-// A fresh directory made the current one for the test's lifetime.
-struct scratch_dir {
-    std::filesystem::path path;
-    std::filesystem::path previous;
-    scratch_dir() {
-        previous = std::filesystem::current_path();
-        static int serial = 0;
-        path = std::filesystem::temp_directory_path() /
-               ("rz_console_" + std::to_string(std::random_device{}()) + "_" + std::to_string(serial++));
-        std::filesystem::create_directories(path);
-        std::filesystem::current_path(path);
-    }
-    ~scratch_dir() {
-        std::filesystem::current_path(previous);
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    void write(const std::string& name, std::string_view bytes) const {
-        std::ofstream out(path / name, std::ios::binary);
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-    }
-};
-
-inline size_t count_of(const std::string& text, std::string_view what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
-    return n;
 }
 
 }  // namespace console_test

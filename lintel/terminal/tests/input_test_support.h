@@ -85,46 +85,17 @@ inline void set_page_length(int lines) { caller.user_record[110] = uint8_t(lines
 
 }  // namespace input_test
 
-#include <filesystem>
-#include <fstream>
-#include <random>
+#include "lintel/support/tests/scratch_dir.h"
 
 namespace input_test {
 
-// A fresh directory made the current one for the test's lifetime, with small fixture files.
-struct scratch_dir {
-    std::filesystem::path path;
-    std::filesystem::path previous;
-    scratch_dir() {
-        previous = std::filesystem::current_path();
-        static int serial = 0;
-        path = std::filesystem::temp_directory_path() /
-               ("rz_input_" + std::to_string(std::random_device{}()) + "_" + std::to_string(serial++));
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-        std::filesystem::current_path(path);
-    }
-    ~scratch_dir() {
-        std::filesystem::current_path(previous);
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    void write(const std::string& name, std::string_view bytes) const {
-        std::ofstream out(path / name, std::ios::binary);
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-    }
-};
+using ::count_of;
+using ::scratch_dir;
 
 // An empty file security list in the directory, named in the PCBOARD.DAT settings.
 inline void use_empty_security_list(const scratch_dir& dir) {
     dir.write("FSEC.LST", "");
     savestr(caller.system_settings.file_security_path, "FSEC.LST");
-}
-
-inline size_t count_of(const std::string& text, std::string_view what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
-    return n;
 }
 
 }  // namespace input_test

@@ -12,8 +12,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     caller.graphics = data[1] & 2;
     caller.system_settings.raw_input = data[1] & 4;
     std::string_view keys(reinterpret_cast<const char*>(data + 2), size - 2);
-    if (data[1] & 8) host_console_feed_keys(keys);
-    else fake_line.to_door.append(keys);
+    if (data[1] & 8) {
+        // The host's keyboard always queues an extended key's two bytes together.
+        std::string local(keys);
+        for (size_t i = 0; i < local.size(); i++)
+            if (local[i] == 0 && ++i == local.size()) local.push_back('\x3b');
+        host_console_feed_keys(local);
+    } else {
+        fake_line.to_door.append(keys);
+    }
     fuzz_world::run([&] {
         cstr<255> text(keys.substr(0, data[2] % 32));
         for (int lines = 0; lines < 64 && !caller.end_of_call; lines++) {

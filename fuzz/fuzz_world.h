@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 #include <unistd.h>
 
 #include "game/configuration.h"
@@ -213,3 +214,32 @@ int run(Step step) {
 }
 
 }  // namespace fuzz_world
+
+// libFuzzer hands the arguments here before reading them. The kit works in the scratch
+// directory, so corpus directories and the artifact prefix given relative to where the
+// fuzzer was started are made absolute (artifacts land there by default, not in scratch).
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    static std::vector<std::string> words;
+    static std::vector<char*> pointers;
+    std::filesystem::path start = std::filesystem::current_path();
+    bool prefix_given = false;
+    for (int i = 0; i < *argc; i++) {
+        std::string word = (*argv)[i];
+        const std::string prefix_flag = "-artifact_prefix=";
+        if (word.rfind(prefix_flag, 0) == 0) {
+            prefix_given = true;
+            std::string value = word.substr(prefix_flag.size());
+            if (!value.empty() && value[0] != '/') word = prefix_flag + (start / value).string();
+        } else if (i > 0 && !word.empty() && word[0] != '-' && word[0] != '/') {
+            word = (start / word).string();
+        }
+        words.push_back(word);
+    }
+    if (!prefix_given) words.push_back("-artifact_prefix=" + start.string() + "/");
+    for (std::string& w : words) pointers.push_back(w.data());
+    pointers.push_back(nullptr);
+    *argc = int(words.size());
+    *argv = pointers.data();
+    fuzz_world::start_process();
+    return 0;
+}

@@ -3,6 +3,8 @@
 // the comment input closes the door; nothing made of the call-ended key is written.
 #include "game/contributions.h"
 
+#include <string>
+
 #include "game/game_files.h"
 #include "game/game_play.h"
 #include "game/game_text.h"
@@ -53,10 +55,9 @@ static void save_new_clue() {
     line.append(without_commas(current_game.word1));
     line.append_char(',');
     line.append(without_commas(current_game.word2));
-    // Another node may append its caller's clue at the same moment: find the end again under
-    // the lock so that neither line is written over the other.
+    // The append mode puts the line after whatever another node appended meanwhile; the lock
+    // keeps it out of the middle of rzqtool's merge of the file.
     dos_lock_file(handle);
-    seek_append_point(handle);
     write_text_line(handle, line);
     dos_unlock_file(handle);
     dos_close(handle);
@@ -115,23 +116,24 @@ void offer_comment() {
     close_if_ended();
     if (!(upper_text(answer) == "Y")) return;
 
-    int16_t handle = open_text_for_append(comment_file_name);
-    if (handle == -1) game_io_error(dos_last_error ? dos_last_error : 5);
     put_macro_line("$WHITE$A blank line will terminate your input and save your comment");
-    cstr<255> header(date_text());
-    header.append("-------------------------");
-    write_text_line(handle, header);
-    write_text_line(handle, caller.user_name);
+    // The block is gathered while the caller types and appended whole at the end, so that
+    // comments left on other nodes meanwhile neither overwrite it nor land inside it.
+    std::string block(date_text().view());
+    block += "-------------------------\r\n";
+    block += visible_text(caller.user_name);
+    block += "\r\n";
     for (;;) {
         put_macro_text("$CYAN$> ");
         read_line(answer, comment_line_length);
         put_newline();
         // An ended call keeps what was typed before it and closes the comment's block.
         if (caller.end_of_call || answer.empty()) break;
-        write_text_line(handle, answer);
+        block += answer.view();
+        block += "\r\n";
     }
-    write_text_line(handle, "------------------------------");
-    dos_close(handle);
+    block += "------------------------------\r\n";
+    append_block(comment_file_name, block);
     close_if_ended();
     put_macro_line("$YELLOW$Thank you for your comment!");
     pause_for_enter();

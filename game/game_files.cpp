@@ -8,14 +8,7 @@
 
 void game_io_error(int error_number) { runtime_error_exit(error_number, 0); }
 
-int16_t open_text_for_append(std::string_view name) {
-    if (dos_exists(name)) {
-        int16_t handle = dos_open(name, dos_mode_read_write);
-        if (handle != -1) seek_append_point(handle);
-        return handle;
-    }
-    return dos_create(name);
-}
+int16_t open_text_for_append(std::string_view name) { return dos_open_append(name); }
 
 void write_or_fail(int16_t handle, const void* bytes, uint16_t count) {
     dos_write(handle, bytes, count);
@@ -26,4 +19,26 @@ void write_text_line(int16_t handle, std::string_view text) {
     std::string line(text);
     line += "\r\n";
     write_or_fail(handle, line.data(), uint16_t(line.size()));
+}
+
+void append_block(std::string_view name, std::string_view bytes) {
+    int16_t handle = open_text_for_append(name);
+    if (handle == -1) game_io_error(dos_last_error ? dos_last_error : 5);
+    dos_lock_file(handle);
+    // Each write lands at the end; the lock keeps other doors' blocks out of a long one that
+    // takes more than one write.
+    while (!bytes.empty()) {
+        uint16_t count = uint16_t(bytes.size() < 65535 ? bytes.size() : 65535);
+        write_or_fail(handle, bytes.data(), count);
+        bytes.remove_prefix(count);
+    }
+    dos_unlock_file(handle);
+    dos_close(handle);
+}
+
+std::string visible_text(std::string_view text) {
+    std::string shown(text);
+    for (char& c : shown)
+        if (uint8_t(c) < 32 || uint8_t(c) == 127) c = ' ';
+    return shown;
 }

@@ -2,6 +2,7 @@
 // writes that must not come up short, and the run-time error report for I/O failures.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // Run-time error numbers the game reports for its own I/O failures.
@@ -11,10 +12,16 @@ constexpr int io_error_write = 101;
 // Ends the door through the kit's run-time error report.
 [[noreturn]] void game_io_error(int error_number);
 
-// Opens a text file for appending after its old end (over a Ctrl-Z mark); a missing file is
-// created. -1 when it can be neither opened nor created.
+// Opens a text file for appending after its old end (over a Ctrl-Z mark) in the host's append
+// mode; a missing file is created, never an existing one cut. -1 when it cannot be opened.
 int16_t open_text_for_append(std::string_view name);
 // Writes the bytes; a failed or short write ends the door.
 void write_or_fail(int16_t handle, const void* bytes, uint16_t count);
 // Writes the text and CR LF; a failed or short write ends the door.
 void write_text_line(int16_t handle, std::string_view text);
+// Appends the bytes to the text file (created when missing) in one locked write at its end,
+// then closes it; any failure ends the door.
+void append_block(std::string_view name, std::string_view bytes);
+// The text with every control character (0 to 31, 127) made a blank: a caller's name as it
+// goes into files that other callers see, where it must not carry terminal sequences.
+std::string visible_text(std::string_view text);

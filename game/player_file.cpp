@@ -15,7 +15,7 @@
 #include "lintel/support/dos_file.h"
 
 player_entry player_record;
-int16_t player_number = 0;
+int32_t player_number = 0;
 
 // Records read from rz.usr at a time while searching.
 static constexpr int search_batch = 64;
@@ -52,11 +52,17 @@ static int16_t open_or_io_error() {
     return handle;
 }
 
+// Places the handle on the record; false (reported) when the seek failed, and the position
+// is then nowhere to write.
+static bool seek_player(int16_t handle, int32_t position) {
+    return position >= 0 && dos_seek_record(handle, uint32_t(position), player_record_size, dos_from_start);
+}
+
 // Writes the record at its position. The lock must be held.
 static void write_player_at(int16_t handle, const player_entry& entry, int32_t position) {
     uint8_t image[player_record_size];
     encode_player(entry, image);
-    dos_seek(handle, position * player_record_size, dos_from_start);
+    if (!seek_player(handle, position)) game_io_error(dos_last_error ? dos_last_error : 1);
     write_or_fail(handle, image, player_record_size);
 }
 
@@ -72,29 +78,44 @@ static void store_player_record(int16_t handle) {
 // on a creation lock file (removed afterwards) and look for rz.usr again under it, so that no
 // node empties a file another has just begun; the SYSOP record goes in only while the new
 // file is still empty (a node that found the empty file has put its caller there first).
+// Gives the creation lock file back: removed, then unlocked and closed. Every way out of the
+// creation comes here, a failure included, or no later node would ever create rz.usr.
+static void release_creation_turn(int16_t turn) {
+    if (turn == -1) return;
+    dos_delete(player_creation_lock_name);
+    dos_unlock_file(turn);
+    dos_close(turn);
+}
+
+[[noreturn]] static void creation_failed(int16_t turn, int error_number) {
+    release_creation_turn(turn);
+    game_io_error(error_number);
+}
+
 static int16_t create_player_file() {
     int16_t turn = dos_create(player_creation_lock_name);  // empty: a second create loses nothing
     if (turn != -1) dos_lock_file(turn);  // without it, rz.usr's own create reports the failure
     int16_t handle = dos_open(player_file_name, dos_mode_read_write);
     if (handle == -1) {
         handle = dos_create(player_file_name);
-        if (handle == -1) game_io_error(dos_last_error ? dos_last_error : 5);
+        if (handle == -1) creation_failed(turn, dos_last_error ? dos_last_error : 5);
         dos_lock_file(handle);
         if (dos_file_size(handle) == 0) {
             player_entry sysop;
             sysop.name = "SYSOP";
-            write_player_at(handle, sysop, 0);
+            uint8_t image[player_record_size];
+            encode_player(sysop, image);
+            if (!seek_player(handle, 0)) creation_failed(turn, dos_last_error ? dos_last_error : 1);
+            dos_write(handle, image, player_record_size);
+            if (dos_write_short) creation_failed(turn, io_error_write);
         }
         dos_unlock_file(handle);
         dos_close(handle);
-        handle = open_or_io_error();
+        handle = dos_open(player_file_name, dos_mode_read_write);
+        if (handle == -1) creation_failed(turn, dos_last_error ? dos_last_error : 2);
     }
     // Once rz.usr exists nobody takes this lock again (a late node finds rz.usr under it).
-    if (turn != -1) {
-        dos_delete(player_creation_lock_name);
-        dos_unlock_file(turn);
-        dos_close(turn);
-    }
+    release_creation_turn(turn);
     return handle;
 }
 
@@ -117,7 +138,7 @@ void find_player() {
             decode_player(batch + i * player_record_size, entry);
             if (entry.name == name) {
                 player_record = entry;
-                player_number = int16_t(records + i);
+                player_number = records + i;
                 dos_unlock_file(handle);
                 dos_close(handle);
                 return;
@@ -131,7 +152,7 @@ void find_player() {
     fresh.name = name;
     fresh.date = date_text();
     player_record = fresh;
-    player_number = int16_t(records);
+    player_number = records;
     write_player_at(handle, fresh, records);
     dos_unlock_file(handle);
     dos_close(handle);
@@ -144,7 +165,7 @@ int32_t total_with_run_points() {
 void save_player() {
     int16_t handle = open_or_io_error();
     player_record.name = cstr<24>(caller.user_name);
-    player_record.runs++;
+    player_record.runs = int32_t(uint32_t(player_record.runs) + 1u);  // wraps as the field does
     player_record.reserved = 0;
     player_record.points = total_with_run_points();
     player_record.date = date_text();
@@ -158,8 +179,7 @@ void save_question_number() {
     dos_lock_file(handle);
     uint8_t image[player_record_size];
     encode_player(player_record, image);
-    dos_seek(handle, int32_t(player_number) * player_record_size, dos_from_start);
-    dos_write(handle, image, player_record_size);
+    if (seek_player(handle, player_number)) dos_write(handle, image, player_record_size);
     dos_unlock_file(handle);
     dos_close(handle);
 }

@@ -33,7 +33,7 @@ struct player_entry {
 
 // The caller's record and its 0-based position in rz.usr, from find_player to the end of the run.
 extern player_entry player_record;
-extern int16_t player_number;
+extern int32_t player_number;
 
 void reset_player_file();
 

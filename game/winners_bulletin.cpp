@@ -94,8 +94,10 @@ void sort_players() {
 
 static std::string repeated(char c, int count) { return std::string(size_t(count), c); }
 
+// A name goes in with its control characters blanked: every caller who views the bulletin
+// receives its bytes.
 static std::string entry_line(const player_entry& entry) {
-    std::string line(entry.name.view());
+    std::string line = visible_text(entry.name.view());
     line.resize(name_column_width, ' ');
     line += repeated(' ', name_to_points_gap);
     char digits[16];
@@ -106,23 +108,27 @@ static std::string entry_line(const player_entry& entry) {
     return line;
 }
 
-static int16_t create_or_io_error(std::string_view name) {
-    int16_t handle = dos_create(name);
-    if (handle == -1) game_io_error(dos_last_error ? dos_last_error : 5);
-    return handle;
+// Puts the bulletin in place of the old one (written beside it and renamed), so that a
+// failure leaves the previous bulletin whole; the failure ends the door.
+static void replace_bulletin(std::string_view name, const std::string& bytes) {
+    uint16_t asked = 0;
+    switch (dos_replace_file(name, bytes, &asked)) {
+    case replace_done: return;
+    case replace_not_created: game_io_error(dos_last_error ? dos_last_error : 5);
+    default: game_io_error(io_error_write);
+    }
 }
 
 void write_bulletin() {
     load_player_table();
     sort_players();
 
-    cstr<255> colour_path(game_settings.bulletin_path);
-    colour_path.append_char('g');
-    int16_t plain = create_or_io_error(game_settings.bulletin_path);
-    int16_t colour = create_or_io_error(colour_path);
+    std::string plain, colour;
+    auto plain_line = [&](const std::string& text) { plain += text + "\r\n"; };
+    auto colour_line = [&](const std::string& text) { colour += text + "\r\n"; };
     auto both = [&](std::string_view colour_prefix, const std::string& text) {
-        write_text_line(plain, text);
-        write_text_line(colour, std::string(colour_prefix) + text);
+        plain_line(text);
+        colour_line(std::string(colour_prefix) + text);
     };
     std::string c2(ansi_color(2).view()), c3(ansi_color(3).view()), c5(ansi_color(5).view()),
         c6(ansi_color(6).view()), c7(ansi_color(7).view());
@@ -133,13 +139,12 @@ void write_bulletin() {
     std::string shade_row = repeated(light_shade, banner_width);
     std::string shade_end = repeated(light_shade, 2);
     both(c5, shade_row);
-    write_text_line(plain, shade_end + repeated(' ', 29) + "Rhymaze" + repeated(' ', 32) + shade_end);
-    write_text_line(colour, c5 + shade_end + repeated(' ', 28) + c6 + "Rhymaze " + c5 +
-                                repeated(' ', 32) + shade_end);
+    plain_line(shade_end + repeated(' ', 29) + "Rhymaze" + repeated(' ', 32) + shade_end);
+    colour_line(c5 + shade_end + repeated(' ', 28) + c6 + "Rhymaze " + c5 + repeated(' ', 32) + shade_end);
     both(c5, shade_row);
     std::string header = "     User Name" + repeated(' ', 40) + "Points";
-    write_text_line(plain, header + "  ");
-    write_text_line(colour, c7 + header + "   ");
+    plain_line(header + "  ");
+    colour_line(c7 + header + "   ");
 
     int64_t total = 0;
     for (int i = 1; i <= player_table.count; i++) {
@@ -149,8 +154,19 @@ void write_bulletin() {
         both(c2, entry_line(entry));
     }
     if (total == 0) both(c7, std::string(no_winners));
-    dos_close(plain);
-    dos_close(colour);
+
+    cstr<255> colour_path(game_settings.bulletin_path);
+    colour_path.append_char('g');
+    // Doors on other nodes rewrite the same bulletin: they take turns on rz.usr's lock, so
+    // that no two write the same new file at once.
+    int16_t turns = dos_open(player_file_name, dos_mode_read_write);
+    if (turns != -1) dos_lock_file(turns);
+    replace_bulletin(game_settings.bulletin_path, plain);
+    replace_bulletin(colour_path, colour);
+    if (turns != -1) {
+        dos_unlock_file(turns);
+        dos_close(turns);
+    }
 }
 
 void show_winners() {

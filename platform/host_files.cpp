@@ -163,13 +163,13 @@ int missing_code(const std::string& host_path) {
 }
 
 int real_open(std::string_view dos_path, int mode, int16_t* handle) {
-    static const int flags_of_mode[3] = {O_RDONLY, O_WRONLY, O_RDWR};
-    if (mode < 0 || mode > 2) return dos_invalid_access;
+    static const int flags_of_mode[4] = {O_RDONLY, O_WRONLY, O_RDWR, O_RDWR | O_CREAT | O_APPEND};
+    if (mode < 0 || mode > host_open_append) return dos_invalid_access;
     std::string path;
     int rc = resolve(dos_path, &path);
     if (rc) return rc;
     if (is_directory(path)) return dos_access_denied;
-    int fd = ::open(path.c_str(), flags_of_mode[mode] | O_CLOEXEC | O_NOCTTY);
+    int fd = ::open(path.c_str(), flags_of_mode[mode] | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) return errno == ENOENT ? missing_code(path) : dos_code_of(errno);
     return new_handle(fd, handle);
 }
@@ -204,6 +204,11 @@ int real_write(int16_t handle, const void* buffer, int32_t count, int32_t* done)
     *done = 0;
     int fd = fd_of(handle);
     if (fd < 0) return dos_invalid_handle;
+    if (count == 0) {
+        off_t at = ::lseek(fd, 0, SEEK_CUR);
+        if (at < 0 || ::ftruncate(fd, at) != 0) return dos_code_of(errno);
+        return dos_ok;
+    }
     int32_t total = 0;
     while (total < count) {
         ssize_t n = ::write(fd, static_cast<const char*>(buffer) + total, size_t(count - total));

@@ -25,8 +25,9 @@ enum : int {
     dos_file_exists = 80,
 };
 
-// Open modes, as DOS numbers them.
-enum : int { host_open_read = 0, host_open_write = 1, host_open_read_write = 2 };
+// Open modes, as DOS numbers them, and the host's append mode: read and write, the file
+// created when missing (never cut), every write placed at the end of the file at that moment.
+enum : int { host_open_read = 0, host_open_write = 1, host_open_read_write = 2, host_open_append = 3 };
 // Seek methods: from the start, from the current position, from the end.
 enum : int { host_seek_start = 0, host_seek_current = 1, host_seek_end = 2 };
 
@@ -60,6 +61,7 @@ void reset_host_files();
 int host_file_open(std::string_view dos_path, int mode, int16_t* handle);
 int host_file_create(std::string_view dos_path, int16_t* handle);
 int host_file_read(int16_t handle, void* buffer, int32_t count, int32_t* done);
+// A write of 0 bytes cuts the file at the current position, as DOS does.
 int host_file_write(int16_t handle, const void* buffer, int32_t count, int32_t* done);
 int host_file_seek(int16_t handle, int32_t offset, int method, uint32_t* position);
 int host_file_close(int16_t handle);

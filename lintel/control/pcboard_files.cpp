@@ -37,8 +37,10 @@ bool no_caller_logged_in() {
     return number == "  " || number == "-1";
 }
 
-int16_t user_record_index() {
-    return int16_t(get_i16(caller.pcboard_sys, sys_user_record_number) - 1);
+// The record number counts from 1 as an unsigned word, so that numbers above 32,767 reach
+// their records; 0 gives an index no file has, which is refused as beyond the end.
+uint32_t user_record_index() {
+    return uint32_t(get_u16(caller.pcboard_sys, sys_user_record_number)) - 1u;
 }
 
 }  // namespace
@@ -76,18 +78,62 @@ void load_pcboard_sys() {
     caller.language = trimmed_field<4>(sys, sys_language, 4);
 }
 
-void save_pcboard_sys() {
-    put_u16(caller.pcboard_sys, sys_conference_word, caller.user_record[user_last_conference]);
-    // Tail unknown: overwrite the image in place and leave what follows it untouched.
-    bool keep_tail = caller.pcboard_sys_extra_count < 0;
-    int16_t handle = keep_tail ? dos_open(caller.pcboard_sys_path, dos_mode_read_write) : -1;
-    if (handle == -1) handle = dos_create(caller.pcboard_sys_path);
+namespace {
+
+// The bytes of PCBOARD.SYS after the image as they are on disk now; false when they cannot
+// be read.
+bool read_pcboard_sys_tail(std::string& tail) {
+    int16_t handle = dos_open(caller.pcboard_sys_path, dos_mode_read);
+    if (handle == -1) return false;
+    bool whole = dos_seek(handle, caller.pcboard_sys_count, dos_from_start);
+    uint8_t block[512];
+    while (whole) {
+        int32_t got = dos_read(handle, block, sizeof block);
+        if (got < 0) whole = false;
+        if (got <= 0) break;
+        tail.append(reinterpret_cast<const char*>(block), size_t(got));
+    }
+    dos_close(handle);
+    return whole;
+}
+
+// The old way, for a tail that cannot be read: the image over the start of the file.
+void overwrite_pcboard_sys_image() {
+    int16_t handle = dos_open(caller.pcboard_sys_path, dos_mode_read_write);
     if (handle == -1) cant_open_error(112);
     if (caller.pcboard_sys_count > 0)
         checked_write(handle, caller.pcboard_sys, uint16_t(caller.pcboard_sys_count));
-    if (caller.pcboard_sys_extra_count > 0)
-        checked_write(handle, caller.pcboard_sys_extra, uint16_t(caller.pcboard_sys_extra_count));
     dos_close(handle);
+}
+
+}  // namespace
+
+void save_pcboard_sys() {
+    put_u16(caller.pcboard_sys, sys_conference_word, caller.user_record[user_last_conference]);
+    std::string bytes(reinterpret_cast<const char*>(caller.pcboard_sys), size_t(caller.pcboard_sys_count));
+    if (caller.pcboard_sys_extra_count > 0)
+        bytes.append(reinterpret_cast<const char*>(caller.pcboard_sys_extra), size_t(caller.pcboard_sys_extra_count));
+    // Tail not read at start-up: it goes back as it is on disk now.
+    if (caller.pcboard_sys_extra_count < 0) {
+        std::string tail;
+        if (!read_pcboard_sys_tail(tail)) {
+            overwrite_pcboard_sys_image();
+            return;
+        }
+        bytes += tail;
+    }
+    // Written beside the old file and renamed onto it, so that a failed write leaves
+    // PCBoard the old file whole instead of a cut one.
+    uint16_t asked = 0;
+    switch (dos_replace_file(caller.pcboard_sys_path, bytes, &asked)) {
+    case replace_done: return;
+    case replace_not_created: cant_open_error(112);
+    default:
+        param_4 = current_file_name;
+        param_5w = dos_last_written;
+        param_6w = asked;
+        error_exit("WRITE FAILURE, FN=$4$ AX=$5W$ CX=$6W$");
+    }
 }
 
 void save_pcboard_sys_logged_off() {
@@ -99,7 +145,7 @@ void save_pcboard_sys_logged_off() {
 }
 
 void load_user_record() {
-    read_record(heap_view(caller.system_settings.users_path), uint16_t(user_record_index()),
+    read_record(heap_view(caller.system_settings.users_path), user_record_index(),
                 caller.user_record, user_record_size);
     const uint8_t* user = caller.user_record;
     std::string_view expiration = get_chars(user, user_expiration_date, 6);
@@ -112,7 +158,7 @@ void load_user_record() {
 }
 
 void save_user_record() {
-    write_record(heap_view(caller.system_settings.users_path), uint16_t(user_record_index()),
+    write_record(heap_view(caller.system_settings.users_path), user_record_index(),
                  caller.user_record, user_record_size);
 }
 

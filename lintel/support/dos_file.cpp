@@ -2,6 +2,8 @@
 // its pause, the file name of each handle, seek_append_point and the advisory lock.
 #include "lintel/support/dos_file.h"
 
+#include <string>
+
 #include "lintel/control/caller_record.h"
 #include "lintel/control/debug_log.h"
 #include "lintel/support/number_text.h"
@@ -32,14 +34,15 @@ void remember_handle_name(int16_t handle) {
 }
 
 // A seek that reports under the given operation name.
-void seek_reporting(int16_t handle, int32_t offset, int method, dos_operation operation) {
+bool seek_reporting(int16_t handle, int32_t offset, int method, dos_operation operation) {
     uint32_t position = 0;
     int rc = host_file_seek(handle, offset, method, &position);
     if (rc) {
         dos_error_report(rc, operation);
-        return;
+        return false;
     }
     dos_last_position = position;
+    return true;
 }
 
 }  // namespace
@@ -128,6 +131,21 @@ int16_t dos_open(std::string_view name, int mode) {
     return -1;
 }
 
+int16_t dos_open_append(std::string_view name) {
+    int16_t handle = dos_open(name, host_open_append);
+    if (handle == -1) return -1;
+    // Appended text replaces an old end-of-file mark: cut the file there (a write of no
+    // bytes), under the lock so that no other node's line is cut with it.
+    bool locked = host_file_lock(handle) == 0;
+    uint32_t end = 0;
+    if (host_file_seek(handle, 0, host_seek_end, &end) == 0) {
+        seek_append_point(handle);
+        if (dos_last_position < end) dos_write(handle, nullptr, 0);
+    }
+    if (locked) host_file_unlock(handle);
+    return handle;
+}
+
 int16_t dos_create(std::string_view name) {
     if (!set_file_name(name)) return -1;
     int16_t handle = -1;
@@ -163,13 +181,18 @@ void dos_write(int16_t handle, const void* buffer, uint16_t count) {
     dos_write_short = dos_last_written != count;
 }
 
-void dos_seek(int16_t handle, int32_t offset, int method) {
-    seek_reporting(handle, offset, method, op_lseek);
+bool dos_seek(int16_t handle, int32_t offset, int method) {
+    return seek_reporting(handle, offset, method, op_lseek);
 }
 
-void dos_seek_record(int16_t handle, uint16_t record_number, uint16_t record_size, int method) {
-    uint32_t offset = uint32_t(record_number) * uint32_t(record_size);
-    seek_reporting(handle, int32_t(offset), method, op_rseek);
+bool dos_seek_record(int16_t handle, uint32_t record_number, uint16_t record_size, int method) {
+    uint32_t offset = record_number * uint32_t(record_size);
+    // A product beyond what a 32-bit seek can reach is no position in the file.
+    if (record_size != 0 && (offset / record_size != record_number || offset > 0x7fffffffu)) {
+        dos_error_report(dos_invalid_function, op_rseek);
+        return false;
+    }
+    return seek_reporting(handle, int32_t(offset), method, op_rseek);
 }
 
 void dos_close(int16_t handle) { host_file_close(handle); }
@@ -197,6 +220,47 @@ int dos_rename(std::string_view from, std::string_view to) {
     if (source.empty() || destination.empty()) return dos_file_not_found;
     set_file_name(from);
     return host_file_rename(source, destination);
+}
+
+replace_outcome dos_replace_file(std::string_view name, std::string_view bytes, uint16_t* asked) {
+    *asked = 0;
+    cstr<64> target(name);
+    std::string beside(target.view());
+    beside += ".tmp";
+    if (target.size() != int(name.size()) || beside.size() > 64) {
+        // A name the layer would cut could make the new file the old one itself.
+        set_file_name(name);
+        dos_error_report(dos_path_not_found, op_creat);
+        return replace_not_created;
+    }
+    int16_t handle = dos_create(beside);
+    if (handle == -1) {
+        set_file_name(name);
+        return replace_not_created;
+    }
+    dos_write_short = false;
+    while (!bytes.empty()) {
+        *asked = uint16_t(bytes.size() < 65535 ? bytes.size() : 65535);
+        dos_write(handle, bytes.data(), *asked);
+        if (dos_write_short) break;
+        bytes.remove_prefix(*asked);
+    }
+    dos_close(handle);
+    if (dos_write_short) {
+        dos_delete(beside);
+        set_file_name(name);
+        return replace_write_short;
+    }
+    int rc = host_file_replace(beside, target);
+    if (rc) {
+        dos_delete(beside);
+        set_file_name(name);
+        dos_error_report(rc, op_write);
+        dos_last_written = 65535;
+        return replace_not_renamed;
+    }
+    set_file_name(name);
+    return replace_done;
 }
 
 int32_t dos_file_size(int16_t handle) {

@@ -40,16 +40,29 @@ bool set_file_name(std::string_view name);
 
 int16_t dos_open(std::string_view name, int mode);
 int16_t dos_create(std::string_view name);
+// Opens for appending in the host's append mode: created when missing, never cut, every
+// write lands at the end of the file as it is then, so writers on other nodes never write
+// over each other. An old end-of-file mark (Ctrl-Z) is cut off under the file's lock first.
+// Retried and reported (OPEN) as dos_open.
+int16_t dos_open_append(std::string_view name);
 // Bytes read (fewer at the end of the file), or -1.
 int32_t dos_read(int16_t handle, void* buffer, uint16_t count);
 void dos_write(int16_t handle, const void* buffer, uint16_t count);
-void dos_seek(int16_t handle, int32_t offset, int method);
-void dos_seek_record(int16_t handle, uint16_t record_number, uint16_t record_size, int method);
+// Both seeks report a failure and answer false; the position is then unknown, and nothing
+// may be read or written on the handle as if it had moved.
+bool dos_seek(int16_t handle, int32_t offset, int method);
+bool dos_seek_record(int16_t handle, uint32_t record_number, uint16_t record_size, int method);
 void dos_close(int16_t handle);
 void dos_delete(std::string_view name);
 bool dos_exists(std::string_view name);
 // Renames a file; the DOS error code (0 = success), reported under no operation.
 int dos_rename(std::string_view from, std::string_view to);
+// Writes bytes as the whole new content of name: into name + ".tmp" beside it first, then
+// renamed onto name in one step, so that a failure leaves the old file whole (the new one is
+// removed). Each failure is reported (CREAT, WRITE; a failed rename as WRITE). After a short
+// write, dos_last_written and the count asked (at most 65535 per write) tell how short.
+enum replace_outcome : int { replace_done, replace_not_created, replace_write_short, replace_not_renamed };
+replace_outcome dos_replace_file(std::string_view name, std::string_view bytes, uint16_t* asked);
 // The file's size in bytes, or -1 (the position is left where it was).
 int32_t dos_file_size(int16_t handle);
 // Places the position on the old end-of-file mark (Ctrl-Z) of the last block, else the end.

@@ -3,6 +3,7 @@
 #include "lintel/support/kit_text_file.h"
 
 #include <cstring>
+#include <string>
 
 #include "lintel/support/dos_file.h"
 
@@ -22,12 +23,10 @@ int disk_open(kit_text_file& file) {
         file.handle = dos_create(file.name);
         break;
     default:
-        if (dos_exists(file.name)) {
-            file.handle = dos_open(file.name, dos_mode_read_write);
-            if (file.handle != -1) seek_append_point(file.handle);
-        } else {
-            file.handle = dos_create(file.name);
-        }
+        // The existence test stays for the debug trace only: "exists, else create" would let
+        // a create between another node's test and its own cut what that node had appended.
+        dos_exists(file.name);
+        file.handle = dos_open_append(file.name);
         break;
     }
     return file.handle == -1 ? failed_open_result() : 0;
@@ -136,6 +135,12 @@ bool text_is_open(const kit_text_file& file) { return file.mode != text_closed; 
 void text_write(kit_text_file& file, std::string_view text) {
     if (file.mode != text_output) return;
     uint8_t* buffer = text_buffer(file);
+    // A disk file takes a text longer than the buffer in one write, so that a line appended
+    // to a file other nodes append to stays in one piece.
+    if (!file.ops && file.buffer_pos == 0 && text.size() > size_t(file.buffer_size) && text.size() <= 65535) {
+        dos_write(file.handle, text.data(), uint16_t(text.size()));
+        return;
+    }
     size_t i = 0;
     while (i < text.size()) {
         if (file.buffer_pos >= file.buffer_size) {
@@ -160,8 +165,9 @@ void text_write_line(kit_text_file& file, std::string_view text) {
         text_write(file, line);
         return;
     }
-    text_write(file, text);
-    text_write(file, "\r\n");
+    std::string line(text);
+    line += "\r\n";
+    text_write(file, line);
 }
 
 void text_flush(kit_text_file& file) {

@@ -38,38 +38,49 @@ void checked_write(int16_t handle, const void* buffer, uint16_t count) {
 
 namespace {
 
-// Whole records in the open file (the position is left at the end).
-uint16_t record_count(int16_t handle, uint16_t record_size) {
-    dos_seek(handle, 0, dos_from_end);
-    return record_size ? uint16_t(dos_last_position / record_size) : 0;
+// A seek that failed is an I/O error, never a read or write somewhere else.
+void seek_failed(int16_t handle) {
+    name_handle_file(handle);
+    runtime_error_exit(dos_last_error ? dos_last_error : 1, 0);
+}
+
+// Whole records in the open file (the position is left at the end), counted in 32 bits so
+// that a file of 65,536 records or more is not taken for a short one.
+uint32_t record_count(int16_t handle, uint16_t record_size) {
+    if (!dos_seek(handle, 0, dos_from_end)) seek_failed(handle);
+    return record_size ? dos_last_position / record_size : 0;
+}
+
+void seek_record_or_fail(int16_t handle, uint32_t index, uint16_t record_size) {
+    if (!dos_seek_record(handle, index, record_size, dos_from_start)) seek_failed(handle);
 }
 
 }  // namespace
 
-void read_record(std::string_view name, uint16_t index, void* buffer, uint16_t record_size) {
+void read_record(std::string_view name, uint32_t index, void* buffer, uint16_t record_size) {
     int16_t handle = open_or_fail(name, dos_mode_read, 9999);
-    uint16_t records = record_count(handle, record_size);
+    uint32_t records = record_count(handle, record_size);
     if (index > records) {
         name_handle_file(handle);
-        param_5w = index;
-        param_6w = records;
+        param_5w = uint16_t(index);
+        param_6w = uint16_t(records);
         error_exit("ATTEMPTED READ BEYOND EOF, FN=$4$ N=$5W$ EOF=$6W$");
     }
-    dos_seek_record(handle, index, record_size, dos_from_start);
+    seek_record_or_fail(handle, index, record_size);
     checked_read(handle, buffer, record_size);
     dos_close(handle);
 }
 
-void write_record(std::string_view name, uint16_t index, const void* buffer, uint16_t record_size) {
+void write_record(std::string_view name, uint32_t index, const void* buffer, uint16_t record_size) {
     int16_t handle = open_or_fail(name, dos_mode_read_write, 9998);
-    uint16_t records = record_count(handle, record_size);
+    uint32_t records = record_count(handle, record_size);
     if (index > records) {
         name_handle_file(handle);
-        param_5w = index;
-        param_6w = records;
+        param_5w = uint16_t(index);
+        param_6w = uint16_t(records);
         error_exit("ATTEMPTED WRITE BEYOND EOF, FN=$4$ N=$5W$ EOF=$6W$");
     }
-    dos_seek_record(handle, index, record_size, dos_from_start);
+    seek_record_or_fail(handle, index, record_size);
     checked_write(handle, buffer, record_size);
     dos_close(handle);
 }

@@ -22,8 +22,9 @@ void reset_question_tool() {
     for (uint8_t& b : tool_record) b = 0;
 }
 
-// The closing line: the text and the count right-aligned in 6 columns.
-static void put_total(std::string_view text, int16_t count) {
+// The closing line: the text and the count right-aligned in 6 columns (wider counts take
+// more room; a count of 32,768 lines or more is shown as it is, never wrapped).
+static void put_total(std::string_view text, int32_t count) {
     char number[16];
     std::snprintf(number, sizeof number, "%6d", int(count));
     std::string line(text);
@@ -48,7 +49,7 @@ static std::string_view record_bytes(const question_fields& q) {
 }
 
 // The records made from the lines of a question list.
-static std::string records_from_list(std::string_view list, int16_t& count) {
+static std::string records_from_list(std::string_view list, int32_t& count) {
     std::string records;
     count = 0;
     for (const cstr<255>& line : split_text_lines(list)) {
@@ -63,7 +64,7 @@ int dump_questions() {
     int rc = tool_read_file(dat_file, data);
     if (rc) return file_failure("read", dat_file, rc);
     std::string list;
-    int16_t count = 0;
+    int32_t count = 0;
     for (size_t at = 0; at + question_record_size <= data.size(); at += question_record_size) {
         question_fields q = question_from_image(reinterpret_cast<const uint8_t*>(data.data() + at));
         list += join_question_line(q).view();
@@ -80,7 +81,7 @@ int rebuild_questions() {
     std::string list;
     int rc = tool_read_file(txt_file, list);
     if (rc) return file_failure("read", txt_file, rc);
-    int16_t count = 0;
+    int32_t count = 0;
     std::string records = records_from_list(list, count);
     rc = tool_replace_file(dat_file, records);
     if (rc) return file_failure("write", dat_file, rc);
@@ -118,7 +119,7 @@ int merge_new_clues() {
         release_newclue(held);
         return file_failure("open", dat_file, rc);
     }
-    int16_t count = 0;
+    int32_t count = 0;
     std::string records = records_from_list(list, count);
     rc = tool_write_at(dat_file, offset, records);
     if (rc) {

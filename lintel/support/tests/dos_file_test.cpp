@@ -56,6 +56,10 @@ TEST_F(dos_file_test, locked_file_is_tried_retry_count_times_then_cant_open) {
     EXPECT_EQ(host_clock_slept_ms(), 6000);
     EXPECT_EQ(dos_last_error, dos_access_denied);
 
+    // One attempt that fails: the error log's own open afterwards works.
+    host_files_clear_faults();
+    retry_count = 1;
+    host_files_fail(host_call_open, 1, dos_access_denied, false);
     uint8_t record[400];
     EXPECT_EQ(exit_code_of([&] { read_record("C:\\PCB\\USERS", 0, record, 400); }), 99);
     std::string log = read_host_file(host("$door.err"));

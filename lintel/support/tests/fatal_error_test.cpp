@@ -56,7 +56,7 @@ TEST_F(fatal_error_test, error_log_that_cannot_be_opened_still_ends_the_door) {
     EXPECT_FALSE(std::filesystem::exists(host("$door.err")));
     EXPECT_NE(screen.find("\a\a\r\n"), std::string::npos);
     EXPECT_NE(screen.find("Error: no log"), std::string::npos) << screen;
-    EXPECT_NE(screen.find("during [CREAT]"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("on file [$door.err] during [OPEN]"), std::string::npos) << screen;
 }
 
 TEST_F(fatal_error_test, error_exit_cuts_long_texts_and_cant_open_names_the_file) {

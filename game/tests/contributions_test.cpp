@@ -3,6 +3,7 @@
 #include "game/contributions.h"
 
 #include "game/tests/game_test_support.h"
+#include "lintel/support/tests/interleaved_writer.h"
 
 using namespace game_test;
 
@@ -56,6 +57,41 @@ TEST_F(Contributions, CommentBlocks) {
         expected += cases[i].block;
         EXPECT_TRUE(fake_line.to_door.empty());
         EXPECT_EQ(file_bytes("comment.dat"), expected);
+    }
+}
+
+// Another node's caller confirms a proposal of their own (a real process) at each host
+// call the door makes while saving: on a missing newclue.txt and on an existing one, both
+// proposals and the older line are kept.
+void other_node_proposes() {
+    com_close();  // what this process's caller typed ahead is not the other caller's
+    fake_line.to_door.clear();
+    com_open();
+    caller_types("y\rother clue\rthree\rfour\r\r\r");
+    offer_new_clue();
+}
+
+TEST_F(Contributions, ProposalsFromTwoNodesAtOnceAreBothKept) {
+    const std::string mine = "MY CLUE,ONE,TWO\r\n", other = "OTHER CLUE,THREE,FOUR\r\n";
+    for (const char* before : {(const char*)nullptr, "OLD,A,B\r\n"}) {
+        auto run = [&](int n, void (*writer)()) {
+            std::remove("newclue.txt");
+            if (before) write_file("newclue.txt", before);
+            interleaved_writer::interleave_at(n, writer);
+            caller_types("y\rmy clue\rone\rtwo\r\r\r");
+            offer_new_clue();
+            reset_host_files();
+        };
+        run(0, nullptr);
+        int calls = interleaved_writer::calls_made();
+        for (int n = 1; n <= calls; n++) {
+            SCOPED_TRACE(std::string(before ? "existing" : "missing") + " file, other node before call " +
+                         std::to_string(n));
+            run(n, other_node_proposes);
+            std::string old = before ? before : "";
+            std::string after = file_bytes("newclue.txt");
+            EXPECT_TRUE(after == old + mine + other || after == old + other + mine) << after;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "lintel/support/dos_file.h"
 #include "lintel/support/record_access.h"
+#include "lintel/support/tests/interleaved_writer.h"
 #include "lintel/support/tests/support_test_setup.h"
 
 using namespace support_test;
@@ -211,6 +212,51 @@ TEST_F(dos_file_test, append_point_replaces_an_old_end_of_file_mark) {
     text_write(f, "one");
     text_close(f);
     EXPECT_EQ(read_host_file(host("Fresh.Log")), "one");
+}
+
+// Lines longer than the text buffer, as another node appends them to the same log.
+const std::string first_line = "FIRST " + std::string(194, '1');
+const std::string second_line = "SECOND " + std::string(193, '2');
+
+void append_line(const std::string& line) {
+    kit_text_file f;
+    text_assign(f, "C:\\CALLER");
+    if (text_append(f) != 0) return;
+    text_write_line(f, line);
+    text_close(f);
+}
+
+void append_second_line() { append_line(second_line); }
+
+// Another process appends its line at each host call the first writer makes, on a missing
+// log, an existing one and one ending in an old Ctrl-Z: both lines arrive whole, and the old
+// text stays.
+TEST_F(dos_file_test, two_processes_appending_at_once_keep_both_lines_whole) {
+    for (const char* before : {(const char*)nullptr, "OLD\r\n", "OLD\r\n\x1a"}) {
+        auto prepare = [&] {
+            std::filesystem::remove(host("CALLER"));
+            if (before) write_host_file(host("CALLER"), before);
+        };
+        prepare();
+        interleaved_writer::interleave_at(0, nullptr);
+        append_line(first_line);
+        int calls = interleaved_writer::calls_made();
+        ASSERT_GT(calls, 2);
+        for (int n = 1; n <= calls; n++) {
+            SCOPED_TRACE(std::string(before ? before : "(missing)") + ", other writer before call " + std::to_string(n));
+            prepare();
+            interleaved_writer::interleave_at(n, append_second_line);
+            append_line(first_line);
+            reset_host_files();
+            std::string after = read_host_file(host("CALLER"));
+            std::string old = before ? std::string(before).substr(0, 5) : "";
+            EXPECT_EQ(after.substr(0, old.size()), old);
+            std::string rest = after.substr(std::min(old.size(), after.size()));
+            EXPECT_TRUE(rest == first_line + "\r\n" + second_line + "\r\n" ||
+                        rest == second_line + "\r\n" + first_line + "\r\n")
+                << rest.size() << " bytes after the old text: " << rest.substr(0, 8) << " calls " << calls;
+        }
+    }
 }
 
 TEST_F(dos_file_test, text_file_reads_lines_to_the_ctrl_z) {

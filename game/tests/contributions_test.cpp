@@ -95,6 +95,15 @@ TEST_F(Contributions, ProposalsFromTwoNodesAtOnceAreBothKept) {
     }
 }
 
+// The caller's name goes into comment.dat with its control characters blanked.
+TEST_F(Contributions, CommentNameHasItsControlCharactersBlanked) {
+    caller.user_name = "JOHN\x1b[6n\x07SMITH";
+    caller_types("y\rhi\r\r\r");
+    offer_comment();
+    EXPECT_EQ(file_bytes("comment.dat"),
+              "12-22-26-------------------------\r\nJOHN [6n SMITH\r\nhi\r\n------------------------------\r\n");
+}
+
 TEST_F(Contributions, EndedCallClosesTheDoorWithoutWritingTheEndedKey) {
     prepare_close_down();
     when_script_ends = script_end::hang_up;

@@ -112,6 +112,85 @@ TEST_F(PlayerFile, FailedWriteEndsTheDoorThroughTheRuntimeErrorReport) {
     EXPECT_EQ(file_bytes("rz.usr"), before);
 }
 
+// Positions past 32,767 records: a caller found at record 39,999 and one added as record
+// 40,000 are saved in their own records, and nobody else's record changes.
+TEST_F(PlayerFile, FortyThousandRecordsKeepEveryCallerInPlace) {
+    std::string stored = player_image("SYSOP", 7, "01-01-26", 1, 70, 0);
+    for (int i = 1; i < 40000; i++) stored += player_image("CALLER " + std::to_string(i), 1, "01-01-26", 1, i, 0);
+    write_file("rz.usr", stored);
+    struct caller_case {
+        const char* name;
+        int32_t position;
+    } cases[] = {{"CALLER 39999", 39999}, {"NEW CALLER", 40000}};
+    std::string expected = stored;
+    for (const caller_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        caller.user_name = c.name;
+        reset_player_file();
+        find_player();
+        EXPECT_EQ(player_number, c.position);
+        run_state.run_points = 500;
+        save_player();
+        std::string after = file_bytes("rz.usr");
+        if (c.position == 40000) expected += player_image(c.name, 1, test_date, 0, 500, 0);
+        else expected.replace(size_t(c.position) * player_record_size, player_record_size,
+                              player_image(c.name, 2, test_date, 1, 39999 + 500, 0));
+        ASSERT_EQ(after.size(), expected.size());
+        EXPECT_TRUE(after == expected);
+    }
+}
+
+// A seek that fails is an I/O error: the door ends, and no record is written elsewhere.
+TEST_F(PlayerFile, FailedSeekEndsTheDoorWithoutWritingElsewhere) {
+    write_file("rz.usr", player_image("SYSOP", 0, "", 0, 0, 0) + player_image("JOHN SMITH", 1, "01-01-26", 1, 9, 0));
+    find_player();
+    std::string before = file_bytes("rz.usr");
+    host_process.exit = real_exit;
+    EXPECT_EXIT(
+        {
+            host_files_fail(host_call_seek, 1, dos_invalid_function, true);
+            save_player();
+        },
+        ::testing::ExitedWithCode(99), "");
+    question_number = 3;
+    host_files_fail(host_call_seek, 1, dos_invalid_function, true);
+    save_question_number();  // unchecked, but still not written somewhere else
+    host_files_clear_faults();
+    EXPECT_EQ(file_bytes("rz.usr"), before);
+}
+
+TEST_F(PlayerFile, RunsWrapAsTheThirtyTwoBitField) {
+    write_file("rz.usr", player_image("SYSOP", 0, "", 0, 0, 0) + player_image("JOHN SMITH", 0x7fffffff, test_date, 1, 0, 0));
+    find_player();
+    save_player();
+    EXPECT_EQ(player_record.runs, int32_t(-2147483647 - 1));
+    EXPECT_EQ(file_bytes("rz.usr").substr(52), player_image("JOHN SMITH", int32_t(0x80000000u), test_date, 1, 0, 0));
+}
+
+// A failure while rz.usr is being created still removes the creation lock file, or no later
+// node could ever create rz.usr.
+TEST_F(PlayerFile, FailedCreationRemovesTheCreationLock) {
+    struct failure_case {
+        const char* what;
+        host_file_call kind;
+        int nth;
+    } cases[] = {{"rz.usr not created", host_call_create, 2},
+                 {"SYSOP record not written", host_call_write, 1},
+                 {"rz.usr not opened again", host_call_open, 3}};
+    host_process.exit = real_exit;
+    for (const failure_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove("rz.usr");
+        EXPECT_EXIT(
+            {
+                host_files_fail(c.kind, c.nth, dos_access_denied, true);
+                find_player();
+            },
+            ::testing::ExitedWithCode(99), "");
+        EXPECT_FALSE(file_exists("rz.lck"));
+    }
+}
+
 // Several nodes at once: each process adds its own callers and saves them again and again.
 // Every caller must end up in exactly one record with all of its points.
 // Run once on an rz.usr that holds its SYSOP record and once with no rz.usr yet, when the

@@ -278,6 +278,35 @@ TEST_F(CloseDownTest, LocalRunWritesOnlyUsersRecordOne) {
     EXPECT_FALSE(dir.exists("CALLER"));
 }
 
+// A write that fails at close-down, or a disk that fills up during it, leaves PCBoard the old
+// PCBOARD.SYS whole, and the door ends with the write failure reported.
+TEST_F(CloseDownTest, FailedPcboardSysWriteKeepsTheOldFile) {
+    struct failure_case {
+        const char* what;
+        bool disk_full;
+        const char* reported;
+    } cases[] = {{"write error", false, "Error: WRITE FAILURE, FN=C:\\PCB\\PCBOARD.SYS AX=65,535 CX=144"},
+                 {"disk full", true, nullptr}};  // the full disk takes no error log either
+    for (const failure_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start({"RZ.CNF", "C:\\PCB"});
+        std::filesystem::remove(dir.work / "$door.err");
+        EXPECT_EXIT(
+            {
+                // USERS is written first, then PCBOARD.SYS.
+                if (c.disk_full) host_files_limit_writes(user_record_size + 100);
+                else host_files_fail(host_call_write, 2, dos_access_denied, false);
+                close_door(false);
+            },
+            ::testing::ExitedWithCode(99), "");
+        EXPECT_EQ(dir.file("PCBOARD.SYS"), sys_before);
+        EXPECT_FALSE(dir.exists("PCBOARD.SYS.tmp"));
+        if (!c.reported) continue;
+        std::string log = read_text(dir.work / "$door.err");
+        EXPECT_NE(log.find(c.reported), std::string::npos) << log;
+    }
+}
+
 TEST_F(CloseDownTest, PcboardSysThatCannotBeCreatedEndsWith112) {
     start({"RZ.CNF", "C:\\PCB"});
     std::filesystem::remove(dir.work / "$door.err");

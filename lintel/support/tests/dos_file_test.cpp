@@ -179,6 +179,23 @@ TEST_F(dos_file_test, record_reads_and_writes_at_and_beyond_the_end) {
         << log;
 }
 
+// A USERS of 131,072 records (a sparse file): counted in 32 bits, so its records are read and
+// one is added at its end, instead of the file being taken for an empty one.
+TEST_F(dos_file_test, records_past_sixty_five_thousand_are_reached) {
+    write_host_file(host("USERS"), "");
+    std::filesystem::resize_file(host("USERS"), uint64_t(131072) * 400);
+    uint8_t record[400] = {'x'};
+    read_record("C:\\USERS", 70000, record, 400);
+    EXPECT_EQ(record[0], 0);
+    record[0] = 'x';
+    write_record("C:\\USERS", 131072, record, 400);
+    EXPECT_EQ(std::filesystem::file_size(host("USERS")), uint64_t(131073) * 400);
+    write_record("C:\\USERS", 65536, record, 400);  // not record 0
+    std::string users = read_host_file(host("USERS"));
+    EXPECT_EQ(users[0], '\0');
+    EXPECT_EQ(users[size_t(65536) * 400], 'x');
+}
+
 TEST_F(dos_file_test, append_point_replaces_an_old_end_of_file_mark) {
     struct row {
         std::string before;

@@ -741,6 +741,50 @@ TEST(GameNodes, DoorsOnSeveralNodesShareOnePlayerFile) {
     for (auto& d : doors) pty_kill(d);
 }
 
+// Two nodes' callers leave comments at the same time, typing in turns: each comment ends up
+// in comment.dat whole, as one block, neither written over the other.
+TEST(GameNodes, CommentsLeftAtOnceOnTwoNodesAreBothKept) {
+    std::vector<door_site> sites(2);
+    std::vector<pty_process> doors(2);
+    const char* names[] = {"FIRST CALLER", "SECOND CALLER"};
+    for (int n = 0; n < 2; n++) {
+        sites[size_t(n)].caller.full_name = names[n];
+        sites[size_t(n)].write();
+        spawn_options o;
+        o.program = std::string(RZ_BIN_DIR) + "/rzdoor";
+        o.args = {"RZ.CNF", "C:\\PCB"};
+        o.env = {"LINTEL_DRIVE_C=" + sites[size_t(n)].root(), "LINTEL_CONSOLE=none"};
+        o.cwd = sites[0].work();  // one door directory shared by both nodes
+        o.slave_as_stdio = false;
+        o.slave_env_name = "LINTEL_COM1";
+        ASSERT_TRUE(pty_spawn(doors[size_t(n)], o));
+    }
+    for (auto& d : doors) {
+        play_letters(d, "xyz");
+        answer(d, "Q)  >  ", "q");
+        answer(d, "rhyming words? (y/N)", "n");
+        answer(d, "list of winners? (Y/n)", "n");
+        answer(d, "comment? (y/N)", "y");
+    }
+    pty_process &first = doors[0], &second = doors[1];
+    answer(first, "> ", "first line of the first");
+    answer(second, "> ", "the whole second comment");
+    answer(second, "> ", "");
+    ASSERT_TRUE(pty_wait_for(second, "Thank you for your comment!"));
+    answer(first, "> ", "second line of the first");
+    answer(first, "> ", "");
+    ASSERT_TRUE(pty_wait_for(first, "Thank you for your comment!"));
+    for (auto& d : doors) {
+        answer(d, kEnterText, "");
+        EXPECT_EQ(pty_wait_exit(d), 0);
+        pty_kill(d);
+    }
+    std::string head = today_mmddyy() + std::string(25, '-') + "\r\n", tail = std::string(30, '-') + "\r\n";
+    EXPECT_EQ(read_file(sites[0].work() + "/comment.dat"),
+              head + "SECOND CALLER\r\nthe whole second comment\r\n" + tail + head +
+                  "FIRST CALLER\r\nfirst line of the first\r\nsecond line of the first\r\n" + tail);
+}
+
 // No question to play (no rhymaze.dat, or one without a complete record): the caller is
 // told, and the run goes on to its closing screens; the help is shown on the way.
 struct question_file_case {

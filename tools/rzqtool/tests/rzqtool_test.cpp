@@ -68,6 +68,16 @@ TEST_F(QuestionTool, RebuildSplitsEveryLineAsTheDoorReadsIt) {
     EXPECT_NE(screen.find("Total records created      7"), std::string::npos) << screen;
 }
 
+// 100,000 lines: the closing count shows all of them, not a 16-bit wrap.
+TEST_F(QuestionTool, RebuildCountsPastThirtyTwoThousand) {
+    std::string list;
+    for (int i = 0; i < 100000; i++) list += "clue,A,B\r\n";
+    write_file("rhymaze.txt", list);
+    EXPECT_EQ(run_rzqtool("/R"), 0);
+    EXPECT_EQ(read_file("rhymaze.dat").size(), size_t(100000) * 78);
+    EXPECT_NE(screen.find("Total records created 100000"), std::string::npos) << screen;
+}
+
 TEST_F(QuestionTool, RecordBufferKeepsBytesOfEarlierLongerValues) {
     write_file("rhymaze.txt", "Long clue here,LONGWORD,OTHERWORD\r\nAb,C,D\r\n");
     EXPECT_EQ(run_rzqtool("/r"), 0);

@@ -392,6 +392,13 @@ uint8_t com_read_char() {
     }
 }
 
+bool com_wait_char(int32_t timeout_ms) {
+    if (com_char_ready()) return true;
+    if (caller.com_port == 0 || !com_driver.line_open || !host_line.alive()) return false;
+    host_line.wait_readable(timeout_ms);
+    return com_char_ready() || host_line.alive();
+}
+
 bool com_carrier() {
     if (caller.com_port == 0 || !line_ready()) return false;
     if (!interrupt_method()) bios_poll();

@@ -54,6 +54,9 @@ void com_send(std::string_view text);  // at most 255 bytes are sent
 bool com_char_ready();
 uint8_t com_read_char();
 bool com_carrier();
+// Blocks on the line alone until a byte is queued or timeout_ms pass (the keyboard is not
+// looked at). False when there is no line to wait on.
+bool com_wait_char(int32_t timeout_ms);
 void com_flush();
 void com_wait_room();
 void com_lower_dtr();

@@ -16,6 +16,7 @@
 #include "lintel/support/give_up_time.h"
 #include "lintel/support/number_text.h"
 #include "lintel/support/text_edit.h"
+#include "lintel/terminal/caller_keys.h"
 #include "lintel/terminal/local_console.h"
 #include "lintel/terminal/output.h"
 
@@ -30,6 +31,7 @@ void reset_line_input() {
     command_word.clear();
     command_value = 0;
     key_from_remote = false;
+    reset_caller_keys();
 }
 
 namespace {
@@ -118,10 +120,8 @@ uint8_t wait_for_key() {
                 check_carrier();
                 if (!com_carrier()) return key_call_ended;
             }
-            if (com_char_ready()) {
-                key = com_read_char();
-                if (key != key_call_ended) return key;
-            }
+            // Key sequences of the caller's terminal are taken out here.
+            if (read_caller_key(key)) return key;
         } else {
             // A caller at the console has no carrier, but a hang-up of the host still counts.
             check_carrier();

@@ -1,10 +1,20 @@
-// The real standard input and output behind host_stdio: buffered stdio streams and isatty.
+// The real standard input and output behind host_stdio: buffered stdio streams and isatty;
+// the door's standard error and the terminal on its standard input before the console has it.
 #include "platform/host_stdio.h"
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+
+#include "platform/host_console.h"
+#include "platform/host_clock.h"
+#include "platform/host_line.h"
+#include "platform/host_process.h"
 
 static bool real_read_line(std::string& line) {
     line.clear();
@@ -101,4 +111,145 @@ bool host_stdio_get_line(std::string& line) {
 void host_stdio_finish() {
     if (host_stdio.output_is_terminal()) host_stdio_put(colours_off);
     host_stdio.flush();
+}
+
+// The door's standard error compared with the line's and the console's descriptors by
+// device and inode, and the terminal on standard input taken raw for a wait.
+namespace {
+
+bool same_file(int fd, const struct stat& target) {
+    struct stat st;
+    return fd >= 0 && fstat(fd, &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino;
+}
+
+bool error_stat(struct stat& st) { return fstat(STDERR_FILENO, &st) == 0; }
+
+bool on_console_screen(const struct stat& err) {
+    host_console_mode mode = host_console_current_mode();
+    if (mode == host_console_mode::tty) return same_file(STDIN_FILENO, err) || same_file(STDOUT_FILENO, err);
+    if (mode == host_console_mode::device) return same_file(host_console_terminal_fd(), err);
+    return false;
+}
+
+bool real_error_is_separate() {
+    struct stat err;
+    if (!error_stat(err)) return false;
+    if (same_file(host_line.input_fd(), err) || same_file(host_line.output_fd(), err)) return false;
+    if (on_console_screen(err)) return false;
+    // Until the console's choice is settled, the terminal on standard input and output is
+    // the sysop's or the caller's: the screen is written there already.
+    if (host_console_current_mode() == host_console_mode::deferred &&
+        (same_file(STDIN_FILENO, err) || same_file(STDOUT_FILENO, err)))
+        return false;
+    return true;
+}
+
+bool real_error_on_console_screen() {
+    struct stat err;
+    return error_stat(err) && on_console_screen(err);
+}
+
+void real_write_error_line(std::string_view text) {
+    std::string line(text);
+    line += '\n';
+    size_t done = 0;
+    while (done < line.size()) {
+        ssize_t n = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += size_t(n);
+    }
+}
+
+bool terminal_taken = false;
+termios terminal_as_found{};
+
+void give_terminal_back() {
+    if (!terminal_taken) return;
+    terminal_taken = false;
+    tcsetattr(STDIN_FILENO, TCSANOW, &terminal_as_found);
+}
+
+bool real_take_terminal() {
+    if (terminal_taken) return true;
+    if (isatty(STDIN_FILENO) != 1) return false;
+    host_console_mode mode = host_console_current_mode();
+    if (mode == host_console_mode::tty || mode == host_console_mode::device) return false;
+    struct stat in;
+    if (fstat(STDIN_FILENO, &in) != 0 || same_file(host_line.input_fd(), in)) return false;
+    if (tcgetattr(STDIN_FILENO, &terminal_as_found) != 0) return false;
+    termios raw = terminal_as_found;
+    raw.c_lflag &= tcflag_t(~(ICANON | ECHO | ECHONL | IEXTEN));
+    raw.c_iflag &= tcflag_t(~(ICRNL | INLCR | IGNCR | IXON));
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return false;
+    terminal_taken = true;
+    // Every way out gives it back, also a signal during the wait.
+    static bool restore_added = false;
+    if (!restore_added) {
+        restore_added = true;
+        host_add_restore(give_terminal_back);
+    }
+    return true;
+}
+
+bool real_terminal_key(int timeout_ms) {
+    if (!terminal_taken) return false;
+    pollfd in = {STDIN_FILENO, POLLIN, 0};
+    if (poll(&in, 1, timeout_ms < 0 ? 0 : timeout_ms) <= 0) return false;
+    if (!(in.revents & POLLIN)) return false;
+    char drop[64];
+    bool got = false;
+    while (::read(STDIN_FILENO, drop, sizeof drop) > 0) got = true;
+    return got;
+}
+
+bool fake_error_is_separate() { return fake_door_stdio.error_separate; }
+bool fake_error_on_console_screen() { return fake_door_stdio.error_on_console; }
+void fake_write_error_line(std::string_view text) {
+    fake_door_stdio.error_text.append(text);
+    fake_door_stdio.error_text += '\n';
+}
+bool fake_take_terminal() {
+    fake_door_stdio.terminal_taken = fake_door_stdio.has_terminal;
+    return fake_door_stdio.terminal_taken;
+}
+bool fake_terminal_key(int timeout_ms) {
+    fake_door_stdio.terminal_waits++;
+    if (!fake_door_stdio.typed.empty()) {
+        fake_door_stdio.typed.clear();
+        return true;
+    }
+    host_sleep_ms(timeout_ms);
+    return false;
+}
+void fake_give_terminal_back() {
+    if (fake_door_stdio.terminal_taken) fake_door_stdio.terminal_given_back++;
+    fake_door_stdio.terminal_taken = false;
+}
+
+constexpr host_door_stdio_table fake_table = {
+    fake_error_is_separate, fake_error_on_console_screen, fake_write_error_line,
+    fake_take_terminal,     fake_terminal_key,            fake_give_terminal_back,
+};
+
+}  // namespace
+
+const host_door_stdio_table host_door_stdio_real = {
+    real_error_is_separate, real_error_on_console_screen, real_write_error_line,
+    real_take_terminal,     real_terminal_key,            give_terminal_back,
+};
+host_door_stdio_table host_door_stdio = host_door_stdio_real;
+fake_door_stdio_state fake_door_stdio;
+
+void host_door_stdio_use_fake() {
+    fake_door_stdio = fake_door_stdio_state();
+    host_door_stdio = fake_table;
+}
+
+void reset_host_door_stdio() {
+    give_terminal_back();
+    host_door_stdio = host_door_stdio_real;
+    fake_door_stdio = fake_door_stdio_state();
 }

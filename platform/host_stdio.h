@@ -1,5 +1,6 @@
 // Standard input and output for the console tools: whole lines in, text out, and whether
-// standard output is a terminal (colours and screen clears are sent only then).
+// standard output is a terminal (colours and screen clears are sent only then); the door's
+// standard error and the terminal on its standard input before the console takes it.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -36,3 +37,42 @@ void host_stdio_clear_screen();
 bool host_stdio_get_line(std::string& line);
 // Puts the terminal's own colours back (on a terminal) and sends what was written.
 void host_stdio_finish();
+
+// The door's standard error and the terminal on its standard input. BBS hosts log what a
+// door writes to standard error; before the console has the terminal, keys typed there are
+// read here so that none reach the sysop's shell when the door ends.
+struct host_door_stdio_table {
+    // True when standard error is open and is neither the caller's line nor the local
+    // console's terminal (nor standard input/output while the console's choice is deferred).
+    bool (*error_is_separate)();
+    // True when standard error is the terminal the console draws its screen on.
+    bool (*error_on_console_screen)();
+    // Writes the text and a line end to standard error in one write.
+    void (*write_error_line)(std::string_view text);
+    // Takes the terminal on standard input into raw mode without echo when neither the
+    // console nor the caller's line has it; false when there is no such terminal.
+    bool (*take_terminal)();
+    // Blocks until a key is typed on the taken terminal (true) or timeout_ms pass (false);
+    // what was typed is read and dropped.
+    bool (*terminal_key)(int timeout_ms);
+    // Gives the taken terminal back as it was found.
+    void (*give_terminal_back)();
+};
+extern host_door_stdio_table host_door_stdio;
+extern const host_door_stdio_table host_door_stdio_real;
+
+// The fake of the tests: standard error collected, a terminal that gets the keys queued.
+struct fake_door_stdio_state {
+    bool error_separate = true;
+    bool error_on_console = false;
+    std::string error_text;   // every line written, each ending in LF
+    bool has_terminal = false;
+    bool terminal_taken = false;
+    int terminal_given_back = 0;
+    std::string typed;        // keys on the terminal; each wait takes all of them
+    int terminal_waits = 0;
+};
+extern fake_door_stdio_state fake_door_stdio;
+void host_door_stdio_use_fake();
+// The real table, the terminal given back first; a fresh fake state.
+void reset_host_door_stdio();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "lintel/control/caller_record.h"
+#include "lintel/control/host_log.h"
 #include "lintel/control/pcboard_layout.h"
 #include "lintel/support/heap_text.h"
 #include "lintel/support/kit_text_file.h"
@@ -22,9 +23,10 @@ constexpr int printer_count = 3;  // LPT1 to LPT3
 
 }  // namespace
 
-void log_line(std::string_view text) {
+void log_line(std::string_view text, bool copy_to_host_log) {
     cstr<255> line(text);
     expand_macros(line);
+    if (copy_to_host_log) host_log_line(line.view());
     if (caller.pcboard_sys[sys_printer_switch] == '-') {
         std::string printed(line.view());
         printed += "\r\n";
@@ -39,7 +41,7 @@ void log_line(std::string_view text) {
     text_close(log);
 }
 
-void log_message(std::string_view text, bool show) {
+void log_message(std::string_view text, bool show, bool copy_to_host_log) {
     std::string_view message = text.substr(0, message_limit);
     if (show) {
         std::string shown("$WHITE$");
@@ -48,7 +50,7 @@ void log_message(std::string_view text, bool show) {
     }
     std::string logged(message_indent);
     logged += message;
-    log_line(logged);
+    log_line(logged, copy_to_host_log);
 }
 
 void print_text(std::string_view text) {

@@ -6,6 +6,7 @@
 
 #include "lintel/control/caller_record.h"
 #include "lintel/control/debug_log.h"
+#include "lintel/control/host_log.h"
 #include "lintel/support/number_text.h"
 #include "lintel/terminal/local_console.h"
 #include "platform/host_clock.h"
@@ -27,6 +28,16 @@ constexpr int32_t report_pause_ms = 3000;
 constexpr int append_block_size = 128;
 
 constexpr std::string_view operation_names[] = {"OPEN", "CREAT", "READ", "WRITE", "RSEEK", "LSEEK", "LOCK"};
+
+// What last_file_operation names.
+cstr<64> operation_file;
+int operation_noted = -1;
+
+void note_operation(int16_t handle, dos_operation operation) {
+    bool named = handle >= first_named_handle && handle <= last_named_handle;
+    operation_file = named ? handle_names[handle - first_named_handle] : current_file_name;
+    operation_noted = operation;
+}
 
 void remember_handle_name(int16_t handle) {
     if (handle >= first_named_handle && handle <= last_named_handle)
@@ -67,6 +78,19 @@ void reset_dos_file() {
     dos_write_short = false;
     dos_last_written = 0;
     dos_last_position = 0;
+    operation_file.clear();
+    operation_noted = -1;
+}
+
+cstr<100> last_file_operation() {
+    cstr<100> text;
+    if (operation_noted < 0) return text;
+    text = "File [";
+    text.append(operation_file);
+    text.append("] during [");
+    text.append(operation_names[operation_noted]);
+    text.append("]");
+    return text;
 }
 
 bool set_file_name(std::string_view name) {
@@ -109,6 +133,7 @@ void dos_error_report(int error_code, dos_operation operation) {
         write_report_line(line);
         reporting = false;
     }
+    host_log_line(line);
     host_sleep_ms(report_pause_ms);
 }
 
@@ -116,6 +141,7 @@ int16_t dos_open(std::string_view name, int mode) {
     for (int attempt = 1; attempt <= retry_count; attempt++) {
         if (!set_file_name(name)) return -1;
         int16_t handle = -1;
+        note_operation(-1, op_open);
         int rc = host_file_open(current_file_name, mode, &handle);
         if (rc == 0) {
             remember_handle_name(handle);
@@ -149,6 +175,7 @@ int16_t dos_open_append(std::string_view name) {
 int16_t dos_create(std::string_view name) {
     if (!set_file_name(name)) return -1;
     int16_t handle = -1;
+    note_operation(-1, op_creat);
     int rc = host_file_create(current_file_name, &handle);
     if (rc) {
         dos_error_report(rc, op_creat);
@@ -159,6 +186,7 @@ int16_t dos_create(std::string_view name) {
 }
 
 int32_t dos_read(int16_t handle, void* buffer, uint16_t count) {
+    note_operation(handle, op_read);
     for (int attempt = 1; attempt <= retry_count; attempt++) {
         int32_t done = 0;
         int rc = host_file_read(handle, buffer, count, &done);
@@ -170,6 +198,7 @@ int32_t dos_read(int16_t handle, void* buffer, uint16_t count) {
 }
 
 void dos_write(int16_t handle, const void* buffer, uint16_t count) {
+    note_operation(handle, op_write);
     int32_t done = 0;
     int rc = host_file_write(handle, buffer, count, &done);
     if (rc) {
@@ -265,6 +294,7 @@ replace_outcome dos_replace_file(std::string_view name, std::string_view bytes, 
 
 int32_t dos_file_size(int16_t handle) {
     uint32_t size = 0;
+    note_operation(handle, op_lseek);  // DOS finds a file's size by a seek to its end
     if (host_file_size(handle, &size)) return -1;
     return int32_t(size);
 }

@@ -30,6 +30,10 @@ enum dos_operation : int { op_open, op_creat, op_read, op_write, op_rseek, op_ls
 enum : int { dos_mode_read = 0, dos_mode_write = 1, dos_mode_read_write = 2 };
 enum : int { dos_from_start = 0, dos_from_end = 2 };
 
+// The file and the operation of the last open, create, read, write or size query, as the
+// report of an I/O error names them: "File [NAME] during [WRITE]"; empty before any.
+cstr<100> last_file_operation();
+
 // Program-start set-up: retry_count from RETRY_COUNT; names, flags and last error cleared.
 void reset_dos_file();
 // retry_count from the environment ("RETRY_COUNT" decimal; absent, 0 or no number: 5).
@@ -75,6 +79,7 @@ bool dos_lock_file(int16_t handle);
 void dos_unlock_file(int16_t handle);
 
 // Reports the DOS error code for the operation in the one fixed line, then pauses 3 s.
+// The line also goes to the host's log (standard error).
 void dos_error_report(int error_code, dos_operation operation);
 // One line to the report target: the debug log while it is open, else the local screen.
 void write_report_line(std::string_view text);

@@ -8,6 +8,7 @@
 #include "lintel/console/sysop_keys.h"
 #include "lintel/control/caller_record.h"
 #include "lintel/control/debug_log.h"
+#include "lintel/control/host_log.h"
 #include "lintel/control/time_limits.h"
 #include "lintel/serial/com_driver.h"
 #include "lintel/support/dos_file.h"
@@ -18,6 +19,7 @@
 #include "lintel/terminal/local_console.h"
 #include "lintel/terminal/macros.h"
 #include "lintel/terminal/output.h"
+#include "platform/host_stdio.h"
 
 inline void reset_kit_records() {
     reset_dos_file();
@@ -36,4 +38,7 @@ inline void reset_kit_records() {
     reset_sysop_keys();
     reset_input_file();
     reset_node_status();
+    reset_host_log();
+    // Standard error and the terminal of the test program stay out of the kit's way.
+    host_door_stdio_use_fake();
 }

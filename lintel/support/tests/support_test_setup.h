@@ -27,6 +27,7 @@
 #include "platform/host_files.h"
 #include "platform/host_line.h"
 #include "platform/host_process.h"
+#include "platform/host_stdio.h"
 #include "platform/host_wait.h"
 
 namespace support_test {
@@ -113,6 +114,7 @@ protected:
         reset_time_limits();
         reset_com_driver();
         host_line_use_fake();
+        host_door_stdio_use_fake();
         local_screen.write = capture_screen;
         local_screen.flush = flush_nothing;
         screen.clear();
@@ -124,6 +126,7 @@ protected:
         reset_host_clock();
         reset_host_env();
         reset_host_process();
+        reset_host_door_stdio();
         std::filesystem::current_path(previous_dir);
         std::filesystem::remove_all(root);
     }

@@ -42,8 +42,13 @@ bool scripted_wait(int timeout_ms) {
 
 host_line_device scripted_line;
 
-void start_script(std::vector<arrival> arrivals) {
+void start_script(std::vector<arrival> arrivals, bool bios_method = true) {
     start_call();
+    if (!bios_method) {
+        com_close();
+        caller.bios_method = false;
+        com_open();
+    }
     script = std::move(arrivals);
     script_next = 0;
     script_start = host_monotonic_ms();
@@ -52,6 +57,7 @@ void start_script(std::vector<arrival> arrivals) {
     scripted_line.wait_readable = scripted_wait;
     host_line = scripted_line;
     put_text("Guess: ");
+    com_flush();
     forget_sent();
 }
 
@@ -97,15 +103,19 @@ TEST(CallerKeys, TableLookup) {
 // is one key the editor ignores: the text stays and nothing is rubbed out or typed.
 TEST(CallerKeys, SequenceInOneBurstIsIgnoredAtEverySplit) {
     const std::string sequences[] = {"\x1b[A", "\x1bOP", "\x1b[15~", "\x1b[1;5C", "\x1b[[A", "\x1b[H"};
-    for (const std::string& sequence : sequences) {
-        for (size_t split = 1; split <= sequence.size(); split++) {
-            SCOPED_TRACE(testing::Message() << testing::PrintToString(sequence) << " split at " << split);
-            start_script({{0, "ab"},
-                          {100, sequence.substr(0, split)},
-                          {100 + key_sequence_timeout_ms - 10, sequence.substr(split)},
-                          {1000, "c\r"}});
-            EXPECT_EQ(edited(), "abc");
-            EXPECT_EQ(sent(), "abc");
+    for (bool bios_method : {true, false}) {
+        for (const std::string& sequence : sequences) {
+            for (size_t split = 1; split <= sequence.size(); split++) {
+                SCOPED_TRACE(testing::Message() << (bios_method ? "BIOS " : "interrupt ")
+                                                << testing::PrintToString(sequence) << " split at " << split);
+                start_script({{0, "ab"},
+                              {100, sequence.substr(0, split)},
+                              {100 + key_sequence_timeout_ms - 10, sequence.substr(split)},
+                              {1000, "c\r"}},
+                             bios_method);
+                EXPECT_EQ(edited(), "abc");
+                EXPECT_EQ(sent(), "abc");
+            }
         }
     }
 }

@@ -42,6 +42,7 @@
 #include "platform/host_env.h"
 #include "platform/host_files.h"
 #include "platform/host_line.h"
+#include "platform/host_stdio.h"
 #include "platform/host_printer.h"
 #include "platform/host_process.h"
 #include "platform/host_wait.h"
@@ -168,6 +169,7 @@ inline void start_input() {
     reset_game_settings();
 
     host_line_use_fake();
+    host_door_stdio_use_fake();  // fatal roads neither write to stderr nor wait on a terminal
     host_date_time start;
     start.year = 2026;
     start.month = 12;

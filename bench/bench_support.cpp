@@ -84,15 +84,22 @@ bool process_ended(pid_t pid) {
 }
 
 void stop_process(pid_t pid, const std::vector<int>& drain_fds, double seconds) {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
+    stop_processes({pid}, drain_fds, seconds);
+}
+
+void stop_processes(const std::vector<pid_t>& pids, const std::vector<int>& drain_fds, double seconds) {
+    std::vector<pid_t> left;
+    for (pid_t pid : pids)
+        if (pid > 0 && kill(pid, SIGTERM) == 0) left.push_back(pid);
     double until = now_seconds() + seconds;
     std::vector<pollfd> polls;
     for (int fd : drain_fds) polls.push_back({fd, POLLIN, 0});
-    while (!process_ended(pid)) {
+    while (!left.empty()) {
+        std::erase_if(left, [](pid_t pid) { return process_ended(pid); });
+        if (left.empty()) return;
         if (now_seconds() >= until) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
+            for (pid_t pid : left) kill(pid, SIGKILL);
+            for (pid_t pid : left) waitpid(pid, nullptr, 0);
             return;
         }
         if (polls.empty() || poll(polls.data(), polls.size(), 20) <= 0) {

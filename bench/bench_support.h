@@ -34,6 +34,7 @@ bool process_ended(pid_t pid);
 // SIGTERM, then SIGKILL after `seconds`; the given fds are read meanwhile, so a process
 // writing its last output never blocks on a full line.
 void stop_process(pid_t pid, const std::vector<int>& drain_fds, double seconds);
+void stop_processes(const std::vector<pid_t>& pids, const std::vector<int>& drain_fds, double seconds);
 
 // The scheduler's figures of a process, summed over its threads: CPU time in nanoseconds
 // and the number of times it was put on a CPU (each a wake-up for a process that sleeps).

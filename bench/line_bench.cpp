@@ -1,98 +1,88 @@
-// Idle CPU and byte-to-echo latency of the door on the slave of a pseudo-terminal, the
-// bench being the caller on the master, beside a minimal poll-and-echo loop on the same pty.
-#include <fcntl.h>
+// Idle cost and key-to-echo latency of the door at a prompt, the bench being the caller, on
+// each kind of line beside a minimal poll-and-echo loop on the same kind of endpoint; and the
+// idle cost of many doors at once beside as many processes blocked in poll().
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "tests/e2e/door_site.h"
 
 namespace {
 
 constexpr const char* usage =
-    "usage: rz_line_bench [--idle SECONDS] [--echoes N] [--stdio] [--site]\n"
+    "usage: rz_line_bench [--site] [--idle SECONDS] [--echoes N] [--line NAME]...\n"
+    "                     [--idle-doors N] [--idle-period SECONDS]\n"
     "                     [--dir DIR] [--expect TEXT --send KEYS]... [--key C] [-- DOOR COMMAND...]\n"
     "\n"
     "--site makes a test installation (drive C: in a temporary directory) and leads the built\n"
     "rzdoor to the line-input prompt of a guess. Otherwise a door command may be given, with\n"
     "--expect/--send pairs that lead it to a prompt (keys take \\r, \\n, \\e and \\xHH); without\n"
-    "one only the poll-and-echo loop is measured. --key is the byte typed at the prompt, each\n"
-    "followed by a backspace so the line never fills. The door gets the slave as LINTEL_COM1\n"
-    "(or, with --stdio, as its standard input and output) and LINTEL_CONSOLE=none.\n";
+    "one only the poll-and-echo loop is measured. At the prompt the door's CPU and wake-ups are\n"
+    "read over --idle seconds (default 10), then N keys (default 500) are typed, each followed\n"
+    "by a backspace so the line never fills, and each echo is timed. --key is the byte typed.\n"
+    "\n"
+    "--line (repeatable; default all) picks the lines: pty (LINTEL_COM1 = the pty's path),\n"
+    "stdio (stdio on a pty), socket (stdio on a socket pair), console (the pty's path, and\n"
+    "LINTEL_CONSOLE = a second pty that the bench reads). --stdio is --line stdio.\n"
+    "\n"
+    "--idle-doors N (with --site) starts N doors, each on its own installation and pty, waits\n"
+    "until each shows its title screen's pause prompt, and sums their CPU and wake-ups over\n"
+    "--idle-period seconds (default 10), beside N processes blocked in poll() on ptys.\n";
+
+enum class line_kind { pty, stdio, socket, console };
+
+struct line_row {
+    const char* name;
+    const char* label;
+    line_kind kind;
+};
+constexpr line_row line_rows[] = {
+    {"pty", "LINTEL_COM1 = pty", line_kind::pty},
+    {"stdio", "stdio on a pty", line_kind::stdio},
+    {"socket", "stdio on a socket", line_kind::socket},
+    {"console", "pty + console pty", line_kind::console},
+};
 
 struct options {
     double idle_seconds = 10;
-    int echoes = 200;
+    int echoes = 500;
     std::string dir;
-    bool stdio = false;
+    std::vector<line_kind> lines;
     std::vector<std::pair<std::string, std::string>> steps;
     char key = 'a';
     std::vector<std::string> door;
     std::vector<std::string> env;
+    int idle_doors = 0;
+    double idle_period = 10;
+    door_site* site = nullptr;  // written afresh before each run: the daily limit counts plays
 };
+
+const char* const title_pause = "Press (Enter) to continue:";
 
 // The built door on a fresh installation, led to "Enter your guess for Word 2".
 void use_site(options& o, door_site& site) {
-    site.write();
+    o.site = &site;
     o.dir = site.work();
     o.env.push_back("LINTEL_DRIVE_C=" + site.root());
-    o.door = {std::string(RZ_BIN_DIR) + "/rzdoor", "RZ.CNF", "C:\\PCB"};
-    const char* enter = "Press (Enter) to continue:";
-    o.steps = {{enter, "\\r"},
+    o.door = {door_program(), "RZ.CNF", "C:\\PCB"};
+    o.steps = {{title_pause, "\\r"},
                {"Do you need help?", "\\r"},
                {"Enter your first letter", "f\\r"},
                {"Enter your second letter", "a\\r"},
                {"Enter your third letter", "t\\r"},
                {"G O O D  L U C K !", ""},
-               {enter, "\\r"},
+               {title_pause, "\\r"},
                {"Q)  >  ", "2\\r"},
                {"Enter your guess for Word 2  > ", ""}};
-}
-
-struct figures {
-    bool ok = false;
-    double idle_cpu_percent = 0;
-    std::vector<double> latencies_us;
-};
-
-double now_seconds() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-// CPU time of a process in seconds: the scheduler's own nanosecond count where there is
-// one, else user + system ticks.
-double cpu_seconds_of(pid_t pid) {
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/schedstat", int(pid));
-    if (FILE* f = std::fopen(path, "r")) {
-        unsigned long long ns = 0;
-        int got = std::fscanf(f, "%llu", &ns);
-        std::fclose(f);
-        if (got == 1) return double(ns) / 1e9;
-    }
-    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
-    FILE* f = std::fopen(path, "r");
-    if (!f) return 0;
-    char buf[1024] = {};
-    size_t n = std::fread(buf, 1, sizeof buf - 1, f);
-    std::fclose(f);
-    buf[n] = 0;
-    const char* p = std::strrchr(buf, ')');
-    unsigned long utime = 0, stime = 0;
-    if (p) std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime);
-    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
 }
 
 std::string unescape(const std::string& s) {
@@ -114,54 +104,62 @@ std::string unescape(const std::string& s) {
     return out;
 }
 
-// Reads what the master has within timeout_ms (0: only what is there now).
-void drain(int master, std::string& seen, int timeout_ms) {
+// The caller's line and, with a console, the sysop's terminal, which is read and counted
+// so that drawing it never blocks the door.
+struct session {
+    int caller_fd = -1;
+    int console_fd = -1;
+    std::string seen;
+    size_t mark = 0;
+    size_t console_bytes = 0;
+};
+
+// Reads what arrives within timeout_ms (0: only what is there now).
+void pump(session& s, int timeout_ms) {
     double until = now_seconds() + timeout_ms / 1000.0;
     for (;;) {
         int left = int((until - now_seconds()) * 1000);
-        pollfd p = {master, POLLIN, 0};
-        if (poll(&p, 1, left > 0 ? left : 0) <= 0) return;
+        pollfd polls[2] = {{s.caller_fd, POLLIN, 0}, {s.console_fd, POLLIN, 0}};
+        if (poll(polls, s.console_fd >= 0 ? 2 : 1, left > 0 ? left : 0) <= 0) return;
         char buf[4096];
-        ssize_t n = read(master, buf, sizeof buf);
-        if (n <= 0) return;
-        seen.append(buf, size_t(n));
-        timeout_ms = 0;
-        until = now_seconds();
+        if (polls[1].revents & POLLIN) {
+            ssize_t n = read(s.console_fd, buf, sizeof buf);
+            if (n > 0) s.console_bytes += size_t(n);
+        }
+        if (polls[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+            ssize_t n = read(s.caller_fd, buf, sizeof buf);
+            if (n <= 0) return;
+            s.seen.append(buf, size_t(n));
+            return;
+        }
+        if (polls[1].revents & (POLLHUP | POLLERR)) s.console_fd = -1;
     }
 }
 
-// Waits for text after the mark in seen, then moves the mark past it.
-bool wait_for_text(int master, std::string& seen, size_t& mark, const std::string& text, double seconds) {
+// Waits for text after the mark, then moves the mark past it.
+bool wait_for_text(session& s, const std::string& text, double seconds) {
     double until = now_seconds() + seconds;
     for (;;) {
-        size_t at = seen.find(text, mark);
+        size_t at = s.seen.find(text, s.mark);
         if (at != std::string::npos) {
-            mark = at + text.size();
+            s.mark = at + text.size();
             return true;
         }
         if (now_seconds() >= until) break;
-        drain(master, seen, 100);
+        pump(s, 100);
     }
-    std::fprintf(stderr, "rz_line_bench: no \"%s\" within %.0f s; last output:\n%s\n", text.c_str(),
-                 seconds, seen.substr(seen.size() > 400 ? seen.size() - 400 : 0).c_str());
+    std::fprintf(stderr, "rz_line_bench: no \"%s\" within %.0f s; last output:\n%s\n", text.c_str(), seconds,
+                 s.seen.substr(s.seen.size() > 400 ? s.seen.size() - 400 : 0).c_str());
     return false;
-}
-
-void send(int master, const std::string& keys) {
-    size_t done = 0;
-    while (done < keys.size()) {
-        ssize_t n = write(master, keys.data() + done, keys.size() - done);
-        if (n <= 0) return;
-        done += size_t(n);
-    }
 }
 
 // The reference: a minimal program that blocks in poll() and echoes what it reads.
 [[noreturn]] void poll_and_echo(int fd) {
     termios raw{};
-    tcgetattr(fd, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(fd, TCSANOW, &raw);
+    if (tcgetattr(fd, &raw) == 0) {
+        cfmakeraw(&raw);
+        tcsetattr(fd, TCSANOW, &raw);
+    }
     for (;;) {
         pollfd p = {fd, POLLIN, 0};
         if (poll(&p, 1, -1) < 0) continue;
@@ -173,94 +171,82 @@ void send(int master, const std::string& keys) {
     }
 }
 
-figures measure(const options& o, bool door) {
-    figures f;
-    int master = -1, slave = -1;
-    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
-        std::perror("openpty");
-        return f;
-    }
-    // The caller's side takes bytes as they are.
-    termios raw{};
-    tcgetattr(master, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(master, TCSANOW, &raw);
-    std::string slave_name = ttyname(slave);
-
+pid_t start_poll_and_echo(const bench_line& line) {
     pid_t pid = fork();
     if (pid == 0) {
-        close(master);
         setsid();
-        if (!door) poll_and_echo(slave);
-        if (!o.dir.empty() && chdir(o.dir.c_str()) != 0) _exit(127);
-        setenv("LINTEL_CONSOLE", "none", 1);
-        for (const std::string& e : o.env) putenv(const_cast<char*>(e.c_str()));
-        int null_fd = open("/dev/null", O_RDWR);
-        if (o.stdio) {
-            setenv("LINTEL_COM1", "stdio", 1);
-            dup2(slave, 0);
-            dup2(slave, 1);
-        } else {
-            setenv("LINTEL_COM1", slave_name.c_str(), 1);
-            dup2(null_fd, 0);
-            dup2(null_fd, 1);
-        }
-        close(slave);
-        std::vector<char*> argv;
-        for (const std::string& a : o.door) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        std::perror("execv");
-        _exit(127);
+        poll_and_echo(line.door_fd);
     }
-    close(slave);
+    return pid;
+}
 
-    bool ready = true;
-    std::string seen;
-    size_t mark = 0;
+pid_t start_door(const options& o, line_kind kind, const bench_line& line, const bench_line& console) {
+    if (o.site) o.site->write();
+    process_start s;
+    s.argv = o.door;
+    s.cwd = o.dir;
+    s.env = o.env;
+    bool on_stdio = kind == line_kind::stdio || kind == line_kind::socket;
+    s.env.push_back("LINTEL_COM1=" + (on_stdio ? std::string("stdio") : line.door_path));
+    s.env.push_back("LINTEL_CONSOLE=" + (kind == line_kind::console ? console.door_path : "none"));
+    if (on_stdio) s.stdio_fd = line.door_fd;
+    return start_process(s);
+}
+
+struct figures {
+    bool ok = false;
+    double idle_cpu_percent = 0;
+    double wakeups_per_second = 0;
+    std::vector<double> latencies_us;
+};
+
+figures measure(const options& o, line_kind kind, bool door) {
+    figures f;
+    bench_line line, console;
+    if (!(kind == line_kind::socket ? open_socket_line(line) : open_pty_line(line))) return f;
+    if (door && kind == line_kind::console && !open_pty_line(console)) return f;
+    pid_t pid = door ? start_door(o, kind, line, console) : start_poll_and_echo(line);
+
+    session s;
+    s.caller_fd = line.caller_fd;
+    s.console_fd = console.caller_fd;
+    bool ready = pid > 0;
     for (const auto& step : o.steps) {
-        if (!door) break;
-        if (!wait_for_text(master, seen, mark, step.first, 20)) {
-            ready = false;
-            break;
-        }
-        send(master, unescape(step.second));
+        if (!door || !ready) break;
+        ready = wait_for_text(s, step.first, 20);
+        if (ready) send_all(s.caller_fd, unescape(step.second));
     }
     if (ready) {
-        drain(master, seen, 500);  // let the prompt settle
-        double cpu = cpu_seconds_of(pid);
+        pump(s, 500);  // let the prompt settle
+        sched_figures before = sched_of(pid);
         double wall = now_seconds();
-        while (now_seconds() - wall < o.idle_seconds) drain(master, seen, 200);
-        f.idle_cpu_percent = 100.0 * (cpu_seconds_of(pid) - cpu) / (now_seconds() - wall);
+        while (now_seconds() - wall < o.idle_seconds) pump(s, 200);
+        sched_figures after = sched_of(pid);
+        double span = now_seconds() - wall;
+        f.idle_cpu_percent = 100.0 * double(after.cpu_ns - before.cpu_ns) / 1e9 / span;
+        f.wakeups_per_second = double(after.runs - before.runs) / span;
 
         const std::string keys[2] = {std::string(1, o.key), std::string(1, '\b')};
         for (int i = 0; i < o.echoes * 2 && ready; i++) {
-            seen.clear();
+            s.seen.clear();
             double sent = now_seconds();
-            send(master, keys[i % 2]);
-            while (seen.empty() && now_seconds() - sent < 2.0) drain(master, seen, 100);
-            if (seen.empty()) {
+            send_all(s.caller_fd, keys[i % 2]);
+            while (s.seen.empty() && now_seconds() - sent < 2.0) pump(s, 100);
+            if (s.seen.empty()) {
                 std::fprintf(stderr, "rz_line_bench: no echo within 2 s\n");
                 ready = false;
                 break;
             }
             f.latencies_us.push_back((now_seconds() - sent) * 1e6);
-            drain(master, seen, 5);  // the rest of the echo ("\b \b")
+            pump(s, 5);  // the rest of the echo ("\b \b")
         }
         f.ok = ready;
     }
-    kill(pid, SIGTERM);
-    double until = now_seconds() + 5;
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0 && now_seconds() < until) {
-        std::string rest;
-        drain(master, rest, 50);
-    }
-    if (waitpid(pid, &status, WNOHANG) == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
-    close(master);
+    std::vector<int> fds = {line.caller_fd};
+    if (console.caller_fd >= 0) fds.push_back(console.caller_fd);
+    stop_process(pid, fds, 2);  // its close-down is not measured
+    close_line(line);
+    close_line(console);
     return f;
 }
 
@@ -271,14 +257,97 @@ double percentile(std::vector<double> v, double p) {
     return v[i];
 }
 
-void report(const char* name, const figures& f) {
+void report(const char* line, const char* program, const figures& f, const figures* base) {
     if (!f.ok) {
-        std::printf("%-16s  (not measured)\n", name);
+        std::printf("%-18s %-14s (not measured)\n", line, program);
         return;
     }
-    std::printf("%-16s  %8.3f %%   %8.0f  %8.0f  %8.0f\n", name, f.idle_cpu_percent,
-                percentile(f.latencies_us, 0.5), percentile(f.latencies_us, 0.9),
-                percentile(f.latencies_us, 1.0));
+    char ratio[32] = "";
+    if (base && base->ok)
+        std::snprintf(ratio, sizeof ratio, "%.2f", percentile(f.latencies_us, 0.99) / percentile(base->latencies_us, 0.99));
+    std::printf("%-18s %-14s %9.3f %% %9.1f  %7.0f %7.0f %7.0f %7.0f  %s\n", line, program, f.idle_cpu_percent,
+                f.wakeups_per_second, percentile(f.latencies_us, 0.5), percentile(f.latencies_us, 0.9),
+                percentile(f.latencies_us, 0.99), percentile(f.latencies_us, 1.0), ratio);
+}
+
+// N doors (or N poll-and-echo loops) idle on their own ptys.
+struct idle_figures {
+    int started = 0;
+    double cpu_percent = 0;
+    double wakeups_per_second = 0;
+};
+
+idle_figures idle_many(const options& o, int n, bool door) {
+    idle_figures f;
+    std::vector<std::unique_ptr<door_site>> sites;
+    std::vector<bench_line> lines(static_cast<size_t>(n));
+    std::vector<session> sessions(static_cast<size_t>(n));
+    std::vector<pid_t> pids;
+    std::vector<int> fds;
+    for (int i = 0; i < n; i++) {
+        bench_line& line = lines[size_t(i)];
+        if (!open_pty_line(line)) break;
+        fds.push_back(line.caller_fd);
+        sessions[size_t(i)].caller_fd = line.caller_fd;
+        if (!door) {
+            pids.push_back(start_poll_and_echo(line));
+            continue;
+        }
+        sites.push_back(std::make_unique<door_site>());
+        sites.back()->write();
+        process_start s;
+        s.argv = {door_program(), "RZ.CNF", "C:\\PCB"};
+        s.cwd = sites.back()->work();
+        s.env = {"LINTEL_DRIVE_C=" + sites.back()->root(), "LINTEL_CONSOLE=none", "LINTEL_COM1=" + line.door_path};
+        pids.push_back(start_process(s));
+    }
+    // Every door at its prompt: read all lines until each has shown it.
+    std::vector<bool> at_prompt(pids.size(), !door);
+    double until = now_seconds() + 60;
+    while (door && now_seconds() < until &&
+           std::find(at_prompt.begin(), at_prompt.end(), false) != at_prompt.end()) {
+        std::vector<pollfd> polls;
+        for (int fd : fds) polls.push_back({fd, POLLIN, 0});
+        if (poll(polls.data(), polls.size(), 200) <= 0) continue;
+        for (size_t i = 0; i < polls.size(); i++) {
+            if (!(polls[i].revents & POLLIN)) continue;
+            pump(sessions[i], 0);
+            if (sessions[i].seen.find(title_pause) != std::string::npos) at_prompt[i] = true;
+        }
+    }
+    f.started = int(std::count(at_prompt.begin(), at_prompt.end(), true));
+
+    auto settle = [&](double seconds) {
+        double end = now_seconds() + seconds;
+        std::vector<pollfd> polls;
+        for (int fd : fds) polls.push_back({fd, POLLIN, 0});
+        while (now_seconds() < end) {
+            int left = int((end - now_seconds()) * 1000);
+            if (poll(polls.data(), polls.size(), std::max(left, 1)) <= 0) continue;
+            for (size_t i = 0; i < polls.size(); i++)
+                if (polls[i].revents & POLLIN) pump(sessions[i], 0);
+        }
+    };
+    settle(1);
+    sched_figures before, after;
+    for (pid_t pid : pids) {
+        sched_figures one = sched_of(pid);
+        before.cpu_ns += one.cpu_ns;
+        before.runs += one.runs;
+    }
+    double wall = now_seconds();
+    settle(o.idle_period);
+    double span = now_seconds() - wall;
+    for (pid_t pid : pids) {
+        sched_figures one = sched_of(pid);
+        after.cpu_ns += one.cpu_ns;
+        after.runs += one.runs;
+    }
+    f.cpu_percent = 100.0 * double(after.cpu_ns - before.cpu_ns) / 1e9 / span;
+    f.wakeups_per_second = double(after.runs - before.runs) / span;
+    stop_processes(pids, fds, 10);
+    for (bench_line& line : lines) close_line(line);
+    return f;
 }
 
 }  // namespace
@@ -287,14 +356,29 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
     options o;
     door_site site;
+    bool on_site = false;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+        auto line_named = [&](const std::string& name) {
+            for (const line_row& row : line_rows)
+                if (name == row.name) {
+                    o.lines.push_back(row.kind);
+                    return true;
+                }
+            return false;
+        };
         if (a == "--idle") o.idle_seconds = std::atof(next().c_str());
         else if (a == "--echoes") o.echoes = std::atoi(next().c_str());
         else if (a == "--dir") o.dir = next();
-        else if (a == "--stdio") o.stdio = true;
-        else if (a == "--site") use_site(o, site);
+        else if (a == "--stdio") o.lines.push_back(line_kind::stdio);
+        else if (a == "--line" && line_named(next())) continue;
+        else if (a == "--site") {
+            use_site(o, site);
+            on_site = true;
+        }
+        else if (a == "--idle-doors") o.idle_doors = std::atoi(next().c_str());
+        else if (a == "--idle-period") o.idle_period = std::atof(next().c_str());
         else if (a == "--expect") o.steps.push_back({next(), ""});
         else if (a == "--send" && !o.steps.empty()) o.steps.back().second = next();
         else if (a == "--key") o.key = unescape(next())[0];
@@ -305,10 +389,40 @@ int main(int argc, char** argv) {
             return a == "--help" ? 0 : 2;
         }
     }
-    std::printf("idle CPU over %.0f s at a prompt; byte-to-echo latency over %d keys (microseconds)\n",
-                o.idle_seconds, o.echoes * 2);
-    std::printf("%-16s  %10s   %8s  %8s  %8s\n", "program", "idle CPU", "median", "90%", "max");
-    if (!o.door.empty()) report("rzdoor", measure(o, true));
-    report("poll-and-echo", measure(o, false));
+    if (o.lines.empty())
+        for (const line_row& row : line_rows) o.lines.push_back(row.kind);
+
+    if (o.echoes > 0 || o.idle_seconds > 0) {
+        std::printf("idle CPU and wake-ups over %.0f s at a prompt; key-to-echo latency over %d keys (microseconds);\n"
+                    "p99 ratio = the door's p99 / the poll-and-echo's p99 on the same kind of endpoint\n",
+                    o.idle_seconds, o.echoes * 2);
+        std::printf("%-18s %-14s %11s %9s  %7s %7s %7s %7s  %s\n", "line", "program", "idle CPU", "wakeups/s",
+                    "median", "90%", "99%", "max", "p99 ratio");
+        figures echo_pty = measure(o, line_kind::pty, false);
+        figures echo_socket;
+        if (std::find(o.lines.begin(), o.lines.end(), line_kind::socket) != o.lines.end())
+            echo_socket = measure(o, line_kind::socket, false);
+        for (const line_row& row : line_rows) {
+            if (std::find(o.lines.begin(), o.lines.end(), row.kind) == o.lines.end()) continue;
+            const figures& base = row.kind == line_kind::socket ? echo_socket : echo_pty;
+            if (!o.door.empty()) report(row.label, "rzdoor", measure(o, row.kind, true), &base);
+            if (row.kind != line_kind::console) report(row.label, "poll-and-echo", base, nullptr);
+        }
+    }
+    if (o.idle_doors > 0) {
+        if (!on_site) {
+            std::fprintf(stderr, "rz_line_bench: --idle-doors needs --site\n");
+            return 2;
+        }
+        idle_figures doors = idle_many(o, o.idle_doors, true);
+        idle_figures polls = idle_many(o, o.idle_doors, false);
+        std::printf("\n%d processes idle over %.0f s (CPU in %% of one core, from /proc/PID/schedstat)\n",
+                    o.idle_doors, o.idle_period);
+        std::printf("%-34s %8s %11s %11s %13s\n", "program", "at prompt", "CPU total", "wakeups/s", "wakeups/s each");
+        for (const auto& [name, f] : {std::pair{"rzdoor at the title's pause", doors},
+                                      std::pair{"poll() blocked on a pty", polls}})
+            std::printf("%-34s %8d %9.3f %% %11.1f %13.2f\n", name, f.started, f.cpu_percent,
+                        f.wakeups_per_second, f.wakeups_per_second / std::max(1, o.idle_doors));
+    }
     return 0;
 }

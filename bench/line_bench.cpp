@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,7 +64,7 @@ struct options {
     std::vector<std::string> env;
     int idle_doors = 0;
     double idle_period = 10;
-    door_site* site = nullptr;  // written afresh before each run: the daily limit counts plays
+    door_site* site = nullptr;  // written afresh before each run
 };
 
 const char* const title_pause = "Press (Enter) to continue:";
@@ -181,7 +182,11 @@ pid_t start_poll_and_echo(const bench_line& line) {
 }
 
 pid_t start_door(const options& o, line_kind kind, const bench_line& line, const bench_line& console) {
-    if (o.site) o.site->write();
+    if (o.site) {
+        // The player file goes too: it counts the plays of the day, which are limited.
+        o.site->write();
+        std::filesystem::remove(o.site->work() + "/rz.usr");
+    }
     process_start s;
     s.argv = o.door;
     s.cwd = o.dir;
@@ -398,15 +403,13 @@ int main(int argc, char** argv) {
                     o.idle_seconds, o.echoes * 2);
         std::printf("%-18s %-14s %11s %9s  %7s %7s %7s %7s  %s\n", "line", "program", "idle CPU", "wakeups/s",
                     "median", "90%", "99%", "max", "p99 ratio");
-        figures echo_pty = measure(o, line_kind::pty, false);
-        figures echo_socket;
-        if (std::find(o.lines.begin(), o.lines.end(), line_kind::socket) != o.lines.end())
-            echo_socket = measure(o, line_kind::socket, false);
+        // Each line's baseline is measured just before the door on it, so that both meet
+        // the same load of a shared machine.
         for (const line_row& row : line_rows) {
             if (std::find(o.lines.begin(), o.lines.end(), row.kind) == o.lines.end()) continue;
-            const figures& base = row.kind == line_kind::socket ? echo_socket : echo_pty;
+            figures base = measure(o, row.kind == line_kind::socket ? line_kind::socket : line_kind::pty, false);
             if (!o.door.empty()) report(row.label, "rzdoor", measure(o, row.kind, true), &base);
-            if (row.kind != line_kind::console) report(row.label, "poll-and-echo", base, nullptr);
+            report(row.label, "poll-and-echo", base, nullptr);
         }
     }
     if (o.idle_doors > 0) {

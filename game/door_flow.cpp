@@ -36,7 +36,7 @@ static void show_text_file(std::string_view name, std::string_view not_found) {
         return;
     }
     cstr<255> line;
-    while (!text_eof(file)) {
+    while (!text_eof(file) && !caller.end_of_call) {
         text_read_line(file, line);
         put_line(line);
     }

@@ -92,7 +92,11 @@ void log_off() {
     put_u16(user, user_minutes_today, uint16_t(used < 0 ? 0 : used > 65535 ? 65535 : used));
 
     line_counter = log_off_line_counter;
-    if (!quick) display_file(heap_view(caller.system_settings.logoff_file), display_mode::macro_lines);
+    if (!quick) {
+        log_off_display = true;
+        display_file(heap_view(caller.system_settings.logoff_file), display_mode::macro_lines);
+        log_off_display = false;
+    }
     log_caller_off(int16_t(call_minutes));
 
     if (check_event_limit(false)) {

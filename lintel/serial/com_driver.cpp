@@ -228,12 +228,16 @@ void wait_for_transmit(int16_t level) {
     }
 }
 
-// One BIOS poll: a waiting byte goes into the receive queue unless it is full.
+// One BIOS poll: a waiting byte goes into the receive queue unless it is full. Received
+// 227s are taken from the line and dropped, as the interrupt method drops them: the code
+// means a call that ended, and a queued one would only be skipped by the waits.
 void bios_poll() {
     if (caller.com_port == 0 || !line_ready()) return;
     uint8_t byte;
-    if (host_line.read(&byte, 1) == 1 && com_driver.receive.count < com_queue_size)
-        store(com_driver.receive, byte);
+    int n;
+    while ((n = host_line.read(&byte, 1)) == 1 && byte == carrier_lost_code) {
+    }
+    if (n == 1 && com_driver.receive.count < com_queue_size) store(com_driver.receive, byte);
     update_watch();
 }
 
@@ -261,6 +265,8 @@ bool bios_send_byte(uint8_t byte, int64_t& last_progress) {
 // First step of com_open in both methods.
 void resolve_port() {
     com_driver.output_paused = false;
+    com_driver.carrier_gone = false;
+    com_driver.hung_up = false;
     if (caller.local_login) caller.com_port = 0;
     if (caller.com_port >= 1 && caller.com_port <= 8) {
         const port_address& table = default_ports[caller.com_port - 1];
@@ -338,7 +344,7 @@ void com_close() {
 
 void com_send(std::string_view text) {
     com_driver.xoff_char = default_xoff_char;
-    if (caller.com_port == 0) return;
+    if (caller.com_port == 0 || com_driver.carrier_gone) return;
     if (text.size() > 255) text = text.substr(0, 255);
     if (!interrupt_method()) {
         if (!line_ready()) return;
@@ -402,7 +408,15 @@ bool com_wait_char(int32_t timeout_ms) {
 bool com_carrier() {
     if (caller.com_port == 0 || !line_ready()) return false;
     if (!interrupt_method()) bios_poll();
-    return host_line.carrier();
+    bool carrier = host_line.carrier();
+    // Without carrier the modem sends nothing on: what is queued and what follows is dropped
+    // until carrier is seen again, or until the door hangs up and talks to the modem itself.
+    if (!carrier && !com_driver.carrier_gone && !com_driver.hung_up) {
+        reset_queue(com_driver.transmit);
+        update_watch();
+    }
+    com_driver.carrier_gone = !carrier && !com_driver.hung_up;
+    return carrier;
 }
 
 void com_flush() {
@@ -418,6 +432,9 @@ void com_wait_room() {
 void com_lower_dtr() {
     if (caller.com_port == 0 || !line_ready()) return;
     host_line.set_dtr(false);
+    // The call is over: what is sent from now on are commands to the modem.
+    com_driver.hung_up = true;
+    com_driver.carrier_gone = false;
 }
 
 void com_raise_dtr() {

@@ -39,6 +39,10 @@ struct com_driver_state {
     bool output_paused = false;
     bool transmit_busy = false;
     bool output_stuck = false;  // a wait for output timed out; later waits do not wait
+    // com_carrier last found no carrier during the call: com_send drops its texts, as a modem
+    // without carrier drops them. com_lower_dtr ends this (modem commands follow).
+    bool carrier_gone = false;
+    bool hung_up = false;  // com_lower_dtr ran since com_open
     com_queue receive;
     com_queue transmit;
 };

@@ -133,7 +133,7 @@ void force_more() {
 
 bool more_check() {
     check_time_limit();
-    if (caller.end_of_call || line_counter >= line_counter_stopped) return true;
+    if ((caller.end_of_call && !log_off_display) || line_counter >= line_counter_stopped) return true;
 
     // Output that positioned the local cursor: count the page from the cursor row.
     if (console_screen.resync) {

@@ -17,6 +17,7 @@ int16_t line_counter = 0;
 cstr<255> last_line;
 cstr<128> type_ahead;
 cstr<30> last_color;
+bool log_off_display = false;
 
 namespace {
 constexpr char bel = 7;
@@ -42,6 +43,18 @@ void take_local_key() {
         type_ahead.append_char(char(key));
     }
 }
+
+// The highest value line counting reaches in the range that holds counter. Counting never
+// carries the counter into the next range: a long display would otherwise turn into a
+// stopped one, and a stopped or aborted one into a pending abort ("^K").
+int16_t counting_ceiling(int16_t counter) {
+    if (counter < line_counter_stopped) return line_counter_stopped - 1;
+    if (counter < line_counter_aborted) return line_counter_aborted - 1;
+    if (counter <= line_counter_reprompt) return line_counter_reprompt;
+    if (counter <= line_counter_abort_pending) return line_counter_abort_pending;
+    return INT16_MAX;
+}
+
 }  // namespace
 
 void reset_output() {
@@ -49,6 +62,7 @@ void reset_output() {
     last_line.clear();
     type_ahead.clear();
     last_color.clear();
+    log_off_display = false;
     reset_colors();
 }
 
@@ -102,7 +116,7 @@ void put_newline() {
     check_carrier();
     put_raw(std::string_view(&cr, 1));
     put_raw(std::string_view(&lf, 1));
-    line_counter = int16_t(line_counter + 1);
+    if (line_counter < counting_ceiling(line_counter)) line_counter = int16_t(line_counter + 1);
 }
 
 void put_text(std::string_view text) { put_raw(cstr<255>(text)); }

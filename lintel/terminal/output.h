@@ -24,8 +24,11 @@ constexpr int16_t line_counter_non_stop = -30000;
 extern cstr<255> last_line;   // what was put since the last text that began with CR
 extern cstr<128> type_ahead;  // local keys typed while output ran, oldest first
 extern cstr<30> last_color;   // the last result of sgr_sequence
+// Set while log_off shows the log-off file: a call that ended does not stop that display
+// (a caller cut off by a limit is still connected; without carrier its output is dropped).
+extern bool log_off_display;
 
-// Texts empty, line_counter 0, color_table to its initial texts.
+// Texts empty, line_counter 0, log_off_display clear, color_table to its initial texts.
 void reset_output();
 // Program-start set-up of output: the colour table's initial texts, the debug log marked
 // closed, the serial queues zeroed.

@@ -10,6 +10,7 @@
 #include "lintel/serial/com_driver.h"
 #include "lintel/support/byte_fields.h"
 #include "lintel/terminal/line_input.h"
+#include "lintel/terminal/local_console.h"
 #include "lintel/terminal/macros.h"
 #include "lintel/terminal/output.h"
 #include "platform/host_clock.h"
@@ -52,6 +53,7 @@ protected:
         reset_host_process();
         reset_host_wait();
         reset_com_driver();
+        reset_local_console();
         host_line_use_fake();
         host_wait.wait_for_input = no_wait;
         carrier_back_after_sleep = false;
@@ -78,6 +80,11 @@ protected:
         caller.system_settings.event_no_cut = no_cut;
     }
     static bool shown(const std::string& text) { return fake_line.from_door.find(text) != std::string::npos; }
+    static bool screen_shows(const std::string& text) {
+        std::string screen;
+        for (int row = 1; row <= 25; row++) screen += std::string(local_row_text(row).view());
+        return screen.find(text) != std::string::npos;
+    }
 };
 
 TEST_F(TimeLimits, MinutesUsedAndLeftAcrossMidnight) {
@@ -250,6 +257,7 @@ TEST_F(TimeLimits, CarrierLoss) {
         SetUp();
         host_clock_use_fake(at(12, 0));
         host_clock.sleep_ms = sleep_and_maybe_reconnect;
+        caller.pcboard_sys[0] = '-';  // local display on
         caller.run_mode = c.run_mode;
         caller.logged_off = c.logged_off;
         carrier_back_after_sleep = c.comes_back;
@@ -258,7 +266,9 @@ TEST_F(TimeLimits, CarrierLoss) {
         int64_t start = host_monotonic_ms();
         check_carrier();
         EXPECT_EQ(caller.end_of_call, c.ends);
-        EXPECT_EQ(shown("Carrier Lost ..."), c.message);
+        // The sysop reads it; a line without carrier is sent nothing.
+        EXPECT_EQ(screen_shows("Carrier Lost ..."), c.message);
+        EXPECT_FALSE(shown("Carrier Lost ..."));
         int64_t waited = host_monotonic_ms() - start;
         if (c.logged_off) {
             EXPECT_EQ(waited, 0);

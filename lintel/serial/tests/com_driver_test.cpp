@@ -324,15 +324,18 @@ TEST_F(ComDriver, CtsCheckOffSendsDespiteLowCts) {
     EXPECT_EQ(fake_line.from_door, "go");
 }
 
-TEST_F(ComDriver, BiosMethodTakesBytesAsTheyAre) {
+TEST_F(ComDriver, BiosMethodTakesBytesAsTheyAreBut227) {
     open_port(true);
-    fake_line.to_door = std::string("\x13\x0b\xe3\xff", 4);
+    // Runs of 227 vanish within one poll, so no wait ever finds one queued.
+    fake_line.to_door = std::string("\x13\xe3\xe3\x0b\xe3\xff\xe3", 7);
     std::string got;
-    for (int i = 0; i < 4; i++) {
+    for (int i = 0; i < 3; i++) {
         ASSERT_TRUE(com_char_ready());
         got.push_back(char(com_read_char()));
     }
-    EXPECT_EQ(got, std::string("\x13\x0b\xe3\xff", 4));
+    EXPECT_EQ(got, std::string("\x13\x0b\xff", 3));
+    EXPECT_FALSE(com_char_ready());
+    EXPECT_TRUE(fake_line.to_door.empty());
     EXPECT_FALSE(com_driver.output_paused);
     com_send("abc");
     EXPECT_EQ(fake_line.from_door, "abc");

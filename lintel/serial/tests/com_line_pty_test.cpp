@@ -119,7 +119,10 @@ TEST_F(ComLine, AllByteValuesPassBothWaysAndTheModeIsGivenBack) {
     std::string every(256, '\0');
     for (int i = 0; i < 256; i++) every[size_t(i)] = char(i);
     write_all(master, every);
-    EXPECT_EQ(door_reads(256), every);  // the BIOS method takes every byte as it is
+    // The BIOS method takes every byte as it is, but for 227, the code of a call that ended.
+    std::string received = every;
+    received.erase(227, 1);
+    EXPECT_EQ(door_reads(256), received);
     com_send(std::string_view(every).substr(0, 255));
     com_send(std::string_view(every).substr(255));
     EXPECT_EQ(read_from(master, 256), every);

@@ -97,6 +97,16 @@ TEST(GetKey, CarrierLossEndsTheCall) {
     EXPECT_EQ(get_key(), 227);
 }
 
+TEST(GetKey, CallersBytes227NeitherStallNorEndTheCall) {
+    // A UTF-8 caller's CJK text is full of 0xE3 lead bytes.
+    start_call();
+    caller_types(std::string(300, '\xE3') + "y");
+    int64_t start = host_monotonic_ms();
+    EXPECT_EQ(get_key(), 'y');
+    EXPECT_FALSE(caller.end_of_call);
+    EXPECT_LT(host_monotonic_ms() - start, 500);
+}
+
 TEST(GetKey, WaitsWithXoffCharacter255) {
     start_call();
     caller_types("k");
@@ -209,7 +219,11 @@ TEST(EditLine, CallEndingGivesTheSingleCharacter227) {
     read_line(text, 20);
     EXPECT_EQ(text, "\xE3");
     EXPECT_TRUE(caller.end_of_call);
-    EXPECT_NE(sent().find("Carrier Lost ..."), std::string::npos);
+    // The sysop reads why the call ended; the line without carrier is sent nothing more.
+    std::string screen;
+    for (int row = 1; row <= 25; row++) screen += std::string(local_row_text(row).view());
+    EXPECT_NE(screen.find("Carrier Lost ..."), std::string::npos);
+    EXPECT_EQ(sent().find("Carrier Lost ..."), std::string::npos);
 }
 
 TEST(EditLine, ShorterVariablesTakeTheirCapacity) {

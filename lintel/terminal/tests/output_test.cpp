@@ -123,18 +123,24 @@ TEST_F(Output, ExtendedLocalKeyGoesToTheSysopKeys) {
     EXPECT_TRUE(type_ahead.empty());
 }
 
-TEST_F(Output, NewlineCountsLinesSigned) {
+TEST_F(Output, NewlineCountsLinesSignedWithinTheirRange) {
+    // Counting stops at the top of the counter's range: only the caller's answers and
+    // Ctrl-K move it into the stopped, aborted or abort-pending range.
     const struct {
         int16_t before;
         int16_t after;
-    } cases[] = {{0, 1}, {1, 2}, {999, 1000}, {-30000, -29999}, {2000, 2001}};
+    } cases[] = {{0, 1},       {1, 2},       {998, 999},   {999, 999},   {-30000, -29999},
+                 {-1, 0},      {1000, 1001}, {1999, 1999}, {2000, 2001}, {2999, 3000},
+                 {3000, 3000}, {3001, 3002}, {8000, 8000}};
+    std::string line_ends;
     for (const auto& c : cases) {
         line_counter = c.before;
         put_newline();
         EXPECT_EQ(line_counter, c.after) << "from " << c.before;
+        line_ends += "\r\n";
     }
     EXPECT_EQ(last_line, "\n");
-    EXPECT_EQ(sent(), std::string("\r\n").append("\r\n").append("\r\n").append("\r\n").append("\r\n"));
+    EXPECT_EQ(sent(), line_ends);
 }
 
 TEST_F(Output, PlainOperationsSendTheirBytes) {

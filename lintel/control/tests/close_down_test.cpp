@@ -243,25 +243,36 @@ TEST_F(CloseDownTest, EventNotYetDueLeavesEventSys) {
     EXPECT_FALSE(dir.exists("EVENT.BAT"));
 }
 
-// Typed-ahead commands beginning with Q skip the log-off file; the log lines are still
-// written. The debug log keeps a copy of what was shown.
-TEST_F(CloseDownTest, QuickLogOffStillLogsTheCall) {
-    write_file(dir.pcb / "LOGOFF", std::string("THANKS FOR CALLING\r\n"));
-    host_env_override("CAPFILE", "CAPTURE.TXT");
-    dir.write_all(sys, user, dat);
-    write_file(dir.work / "RZ.CNF", std::string("BIOS\r\n"));
-    host_env_override("LNTDEBUG", "ON");
-    command_line_args args({"RZ.CNF", "C:\\PCB"});
-    start_kit(args);
-    door_startup();
-    ASSERT_TRUE(caller.debug_log_open);
-    caller.end_of_call = true;
-    command_line = "Q";
-    close_expecting_exit(0);
-    std::string shown = read_text(dir.work / "CAPTURE.TXT");
-    EXPECT_EQ(shown.find("THANKS FOR CALLING"), std::string::npos);
-    EXPECT_NE(shown.find("Minutes Used: 26"), std::string::npos);
-    EXPECT_EQ(caller_log().substr(0, 64), log_line_of("      Minutes Used: 26"));
+// A call that ended (time limit, keyboard time-out, dropped line) still gets the log-off
+// file; typed-ahead commands beginning with Q skip it. The log lines are written either way.
+// The debug log keeps a copy of what was shown.
+TEST_F(CloseDownTest, LogOffFileShownUnlessTheCommandLineBeginsWithQ) {
+    const struct {
+        const char* command;
+        bool shown;
+    } cases[] = {{"", true}, {"G", true}, {"Q", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        reset_kit(dir, moment(21, 5));
+        std::filesystem::remove(dir.pcb / "CALLER");
+        std::filesystem::remove(dir.work / "CAPTURE.TXT");
+        write_file(dir.pcb / "LOGOFF", std::string("THANKS FOR CALLING\r\n"));
+        host_env_override("CAPFILE", "CAPTURE.TXT");
+        dir.write_all(sys, user, dat);
+        write_file(dir.work / "RZ.CNF", std::string("BIOS\r\n"));
+        host_env_override("LNTDEBUG", "ON");
+        command_line_args args({"RZ.CNF", "C:\\PCB"});
+        start_kit(args);
+        door_startup();
+        ASSERT_TRUE(caller.debug_log_open);
+        caller.end_of_call = true;
+        command_line = c.command;
+        close_expecting_exit(0);
+        std::string shown = read_text(dir.work / "CAPTURE.TXT");
+        EXPECT_EQ(shown.find("THANKS FOR CALLING") != std::string::npos, c.shown);
+        EXPECT_NE(shown.find("Minutes Used: 26"), std::string::npos);
+        EXPECT_EQ(caller_log().substr(0, 64), log_line_of("      Minutes Used: 26"));
+    }
 }
 
 // A local run: no log-off, PCBOARD.SYS never touched, USERS record 1 written back.

@@ -378,3 +378,40 @@ TEST_F(ComDriver, DtrFollowsLowerAndRaise) {
 }
 
 }  // namespace
+
+// Without carrier the door's output goes nowhere, as through a modem without carrier: what
+// is queued and what follows is dropped at once instead of filling a line still open. Once
+// carrier is back, or the door has hung up and talks to the modem, bytes go out again.
+TEST_F(ComDriver, OutputWithoutCarrierIsDropped) {
+    for (bool bios : {false, true}) {
+        SCOPED_TRACE(bios ? "BIOS" : "interrupt");
+        SetUp();
+        open_port(bios);
+        fake_line.write_room = 0;  // the other end reads nothing
+        com_send("queued");
+        fake_line.carrier = false;
+        EXPECT_FALSE(com_carrier());
+        EXPECT_EQ(com_driver.transmit.count, 0);
+        fake_line.write_room = -1;
+        int64_t start = host_monotonic_ms();
+        com_send("dropped");
+        com_flush();
+        EXPECT_EQ(host_monotonic_ms() - start, 0);
+        EXPECT_EQ(fake_line.from_door, "");
+
+        fake_line.carrier = true;
+        EXPECT_TRUE(com_carrier());
+        com_send("back");
+        com_flush();
+        EXPECT_EQ(fake_line.from_door, "back");
+
+        fake_line.carrier = false;
+        EXPECT_FALSE(com_carrier());
+        com_lower_dtr();
+        com_raise_dtr();
+        EXPECT_FALSE(com_carrier());
+        com_send("ATH1\r");
+        com_flush();
+        EXPECT_EQ(fake_line.from_door, "backATH1\r");
+    }
+}

@@ -125,6 +125,39 @@ TEST(MoreCheck, NoPauseModeAndStops) {
     EXPECT_EQ(count_of(sent(), more_prompt), 0u);
 }
 
+// Without paging, counting alone must not carry the counter into the stopped range
+// (a stop after 999 lines) or on into a pending abort (a "^K" nobody typed).
+TEST(MoreCheck, UnpagedDisplaysRunToTheirEnd) {
+    const struct {
+        int page_length;
+        bool no_pause;
+    } cases[] = {{5, false}, {0, false}, {24, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page_length);
+        start_call();
+        set_page_length(c.page_length);
+        caller.no_pause_mode = c.no_pause;
+        EXPECT_EQ(page_through(17000), 17000);
+        EXPECT_EQ(line_counter, 999);
+        EXPECT_EQ(sent().find("^K"), std::string::npos);
+        EXPECT_EQ(count_of(sent(), more_prompt), 0u);
+    }
+}
+
+// The log-off display runs after the call ended; a Ctrl-K still stops it.
+TEST(MoreCheck, LogOffDisplayGoesOnAfterTheCallEnded) {
+    start_call();
+    caller.end_of_call = true;
+    log_off_display = true;
+    line_counter = -10000;
+    EXPECT_FALSE(more_check());
+    line_counter = 9000;
+    EXPECT_TRUE(more_check());
+    log_off_display = false;
+    line_counter = -10000;
+    EXPECT_TRUE(more_check());
+}
+
 TEST(MoreCheck, TwentyBadAnswersEndTheCall) {
     start_call();
     set_page_length(10);

@@ -197,7 +197,7 @@ protected:
         answer("Would you like to leave the Author or Sysop a comment? (y/N)", "n");
     }
     // A display long enough to be stopped in the middle: shown non-stop from its first More
-    // prompt (without paging the line counter would end any display after 999 lines).
+    // prompt.
     static constexpr int long_display_lines = 25000;
     void start_long_adoption_display(line_kind kind) {
         site.config[9] = "Y";
@@ -316,6 +316,8 @@ TEST_P(LineSpecialBytes, AtTheAnsiQuestion) {
         {"BS rubs it out", "\b", RUBOUT},
         {"Ctrl-S while input is awaited is a key, refused", "\x13", REJECTED},
         {"byte 227 is never a key", "\xe3" "y", "y"},
+        {"BS", "\b", RUBOUT},
+        {"a run of 227s (UTF-8 lead bytes) neither stalls nor ends anything", std::string(300, '\xe3') + "y", "y"},
         {"BS", "\b", RUBOUT},
     };
     if (interrupt)
@@ -526,5 +528,60 @@ INSTANTIATE_TEST_SUITE_P(
                       mode_case{"StdioPtyInterruptHup", line_kind::stdio_pty, "INTERRUPT", ending::hang_up_signal},
                       mode_case{"StdioPtyBiosTerm", line_kind::stdio_pty, "BIOS", ending::terminate_signal}),
     [](const ::testing::TestParamInfo<mode_case>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- unpaged and ended displays
+
+// A caller who never pauses (page length 5 or less) sees every line of long displays, the
+// title screen and the adoption display, with no "^K" that nobody typed.
+class LineUnpaged : public LineRun, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LineUnpaged, CallerSeesLongDisplaysWhole) {
+    site.config[9] = "Y";
+    write_site(GetParam());
+    write_file(site.work() + "/rz.scr", numbered_lines("Title line ", 17000));
+    write_file(site.work() + "/adopt.dat", numbered_lines("Adopt line ", 1500));
+    ASSERT_TRUE(start(line_kind::com1_pty));
+    wait("Title line 17000\r\n", 30000);
+    reach_adoption();
+    wait("Adopt line 1500\r\n", 30000);
+    finish_after_adoption(0);
+    EXPECT_EQ(door.seen.find("^K"), std::string::npos);
+    EXPECT_EQ(door.seen.find("More:"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Line, LineUnpaged, ::testing::Values(0, 5),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "PageLength" + std::to_string(info.param);
+                         });
+
+// SIGHUP while a huge title screen goes out to a line that stays open (and is read): the
+// rest of the screen is dropped and the call ends at once as a dropped call.
+class LineHangUpSignal : public LineRun, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LineHangUpSignal, DuringAHugeTitleScreenEndsTheCallAtOnce) {
+    site.config[0] = GetParam();
+    // Equal speeds: the hang-up waits 500 ms for the modem, not the 5 s an error-correcting
+    // modem gets.
+    site.caller.connect_speed = site.caller.port_speed;
+    write_site();
+    std::string line = std::string(78, 'x') + "\r\n";
+    std::string screen;
+    screen.reserve(50u << 20);
+    while (screen.size() < (50u << 20)) screen += line;
+    write_file(site.work() + "/rz.scr", screen);
+    screen = std::string();
+    ASSERT_TRUE(start(line_kind::com1_pty));
+    wait(line + line, 20000);
+    auto signalled = std::chrono::steady_clock::now();
+    kill(door.pid, SIGHUP);
+    EXPECT_EQ(pty_wait_exit(door, 20000), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(3));
+    EXPECT_NE(site.caller_log().find(" JOHN SMITH Off Abnormally"), std::string::npos) << site.caller_log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Line, LineHangUpSignal, ::testing::Values("INTERRUPT", "BIOS"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 }  // namespace

@@ -56,3 +56,5 @@ constexpr int user_conference_shown = 393; // byte
 constexpr int user_work_file_number = 394; // byte
 constexpr int user_extra_download_k = 396; // word
 constexpr int user_conference_word = 398;  // word
+// The caller's name in USERS (the kit takes it from PCBOARD.SYS; new records carry it).
+constexpr int user_full_name = 0;          // 25 characters

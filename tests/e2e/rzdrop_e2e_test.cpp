@@ -1,0 +1,282 @@
+// rzdrop as BBS hosts run it: a DOOR32.SYS with a telnet socket or a serial handle, a
+// DOOR.SYS with the caller on standard input and output; the game played through, the
+// caller's record kept under the drop file's name, the private system directory gone.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/door_site.h"
+#include "tests/e2e/e2e_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+const char* kEnterText = "Press (Enter) to continue:";
+
+// Whether rzdoor's line takes the telnet option (an older one refuses it at start-up).
+bool telnet_option_supported() {
+    static int known = -1;
+    if (known >= 0) return known == 1;
+    door_site site;
+    site.write();
+    pty_process p;
+    spawn_options o;
+    o.program = std::string(RZ_BIN_DIR) + "/rzdoor";
+    o.args = {"RZ.CNF", "C:\\PCB"};
+    o.env = {"LINTEL_DRIVE_C=" + site.root(), "LINTEL_COM1=stdio,telnet", "LINTEL_CONSOLE=none"};
+    o.cwd = site.work();
+    known = pty_spawn(p, o) && pty_wait_for(p, kEnterText, 10000) ? 1 : 0;
+    pty_kill(p);
+    return known == 1;
+}
+
+std::string crlf_lines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& l : lines) text += l + "\r\n";
+    return text;
+}
+
+// How the caller's line reaches rzdrop.
+enum class line_way { descriptor_3, stdio };
+
+class RzdropRun : public ::testing::Test {
+protected:
+    door_site site;
+    pty_process door;  // master_fd: the caller's end (a socket or a pty master)
+    std::string tmp;   // TMPDIR of rzdrop, where its private system directory goes
+    bool telnet_client = false;
+    size_t negotiated = 0;  // telnet commands answered up to here in door.seen
+
+    void SetUp() override {
+        signal(SIGPIPE, SIG_IGN);
+        site.questions = {{"Overweight feline", "FAT", "CAT"}};
+        site.write();
+        tmp = site.root() + "/tmp";
+        fs::create_directories(tmp);
+    }
+    void TearDown() override {
+        if (HasFailure() || getenv("RZ_E2E_TRACE")) {
+            std::string tail = door.seen.substr(door.seen.size() > 2000 ? door.seen.size() - 2000 : 0);
+            std::printf("--- the caller saw (last 2000 bytes) ---\n%s\n---\n", visible(tail).c_str());
+        }
+        pty_kill(door);
+    }
+
+    std::string drop_path(const std::string& name) const { return site.root() + "/" + name; }
+
+    // Starts rzdrop with the caller's end `line` on descriptor 3 or on standard I/O.
+    bool start(const std::string& drop_file, int ours, int theirs, line_way way, std::vector<std::string> env = {}) {
+        std::vector<std::string> full_env = {"PATH=/usr/bin:/bin", "HOME=/tmp", "TERM=xterm", "TMPDIR=" + tmp};
+        if (way == line_way::descriptor_3) full_env.push_back("LINTEL_CONSOLE=none");
+        for (auto& e : env) full_env.push_back(e);
+        std::string program = std::string(RZ_BIN_DIR) + "/rzdrop";
+        std::vector<std::string> args = {program, drop_path(drop_file), site.work() + "/RZ.CNF"};
+        pid_t pid = fork();
+        if (pid < 0) return false;
+        if (pid == 0) {
+            setsid();
+            int line = fcntl(theirs, F_DUPFD, 10);
+            close(theirs);
+            close(ours);
+            int nul = fcntl(open("/dev/null", O_RDWR), F_DUPFD, 10);
+            if (way == line_way::stdio) {
+                if (isatty(line)) ioctl(line, TIOCSCTTY, 0);
+                dup2(line, 0);
+                dup2(line, 1);
+            } else {
+                dup2(nul, 0);
+                dup2(nul, 1);
+                dup2(line, 3);
+            }
+            dup2(nul, 2);
+            close(line);
+            close(nul);
+            std::vector<char*> envp, argv;
+            for (auto& e : full_env) envp.push_back(const_cast<char*>(e.c_str()));
+            envp.push_back(nullptr);
+            for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execve(program.c_str(), argv.data(), envp.data());
+            _exit(127);
+        }
+        close(theirs);
+        door.pid = pid;
+        door.master_fd = ours;
+        return true;
+    }
+
+    // A telnet client's part of the negotiation: binary and suppress-go-ahead both ways,
+    // the door's echo accepted, everything else refused.
+    void answer_negotiation() {
+        const std::string& s = door.seen;
+        std::string reply;
+        for (; negotiated + 2 < s.size(); negotiated++) {
+            if (uint8_t(s[negotiated]) != 255) continue;
+            uint8_t verb = uint8_t(s[negotiated + 1]), option = uint8_t(s[negotiated + 2]);
+            bool wanted = option == 0 || option == 3 || (verb == 251 && option == 1);
+            if (verb == 253) reply += {char(255), char(wanted ? 251 : 252), char(option)};       // DO
+            else if (verb == 251) reply += {char(255), char(wanted ? 253 : 254), char(option)};  // WILL
+            else continue;
+            negotiated += 2;
+        }
+        if (!reply.empty()) pty_send(door, reply);
+    }
+    void reply(const std::string& prompt, const std::string& keys) {
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(pty_wait_for(door, prompt, 15000))
+            << "no \"" << prompt << "\"; the caller saw:\n" << visible(door.seen.substr(door.seen.size() > 1500 ? door.seen.size() - 1500 : 0));
+        if (telnet_client) answer_negotiation();
+        // A telnet client sends Enter as CR NUL.
+        pty_send(door, keys + (telnet_client ? std::string("\r\0", 2) : std::string("\r")));
+    }
+
+    // One won game from the title screen to the hand-back.
+    void play_winning_game() {
+        reply(kEnterText, "");
+        reply("Do you need help?", "");
+        reply("Enter your first letter", "f");
+        reply("Enter your second letter", "a");
+        reply("Enter your third letter", "t");
+        reply(kEnterText, "");
+        reply("Q)  >  ", "2");
+        reply("Enter your guess for Word 2  > ", "cat");
+        reply(kEnterText, "");
+        ASSERT_TRUE(pty_wait_for(door, "You now have 500 points."));
+        reply(kEnterText, "");
+        reply("Would you like to play again ", "n");
+        reply("(y/N)", "n");
+        reply("(Y/n)", "n");
+        reply("(y/N)", "n");
+        ASSERT_TRUE(pty_wait_for(door, "Thank you for playing"));
+    }
+
+    void expect_player(const std::string& name, int points) {
+        // Record 0 is the file's own SYSOP record; the caller comes after it.
+        std::vector<player> players = read_players(site.work() + "/rz.usr");
+        ASSERT_EQ(players.size(), 2u);
+        EXPECT_EQ(players[1].name, name);
+        EXPECT_EQ(players[1].points, points);
+    }
+    bool tmp_is_empty() const { return fs::is_empty(tmp); }
+};
+
+std::string door32(int comm_type, int handle, int minutes) {
+    return crlf_lines({std::to_string(comm_type), std::to_string(handle), "38400", "Test Host 1.0", "9", "Lee Marsh",
+                       "lee", "50", std::to_string(minutes), "1", "2"});
+}
+
+TEST_F(RzdropRun, Door32TelnetSocketPlaysAWholeGame) {
+    if (!telnet_option_supported()) GTEST_SKIP() << "rzdoor's line does not take the telnet option yet";
+    write_file(drop_path("DOOR32.SYS"), door32(2, 3, 60));
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    telnet_client = true;
+    ASSERT_TRUE(start("DOOR32.SYS", sv[0], sv[1], line_way::descriptor_3));
+    play_winning_game();
+    EXPECT_EQ(pty_wait_exit(door), 0);
+    // The door negotiated telnet with the client.
+    EXPECT_NE(door.seen.find("\xff\xfb\x01"), std::string::npos);  // IAC WILL ECHO
+    expect_player("Lee Marsh", 500);
+    EXPECT_TRUE(tmp_is_empty());
+}
+
+TEST_F(RzdropRun, DoorSysWithTheCallerOnStandardInputAndOutput) {
+    write_file(drop_path("DOOR.SYS"),
+               crlf_lines({"COM1:", "38400", "8", "1", "38400", "Y", "Y", "Y", "Y", "Sam Okafor", "Riverton", "1",
+                           "2", "", "20", "1", "", "3600", "60", "GR", "0"}));
+    int master = -1, slave = -1;
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+    ASSERT_TRUE(start("DOOR.SYS", master, slave, line_way::stdio));
+    play_winning_game();
+    EXPECT_EQ(pty_wait_exit(door), 0);
+    expect_player("Sam Okafor", 500);
+    EXPECT_TRUE(tmp_is_empty());
+}
+
+// The minutes the host gave are the call's: the door warns with what is left and ends the
+// call on the time limit, the caller's record saved, as under PCBoard. (The whole-minute
+// clock makes 1 minute end at the next minute; 3 minutes are checked by their warning.)
+TEST_F(RzdropRun, Door32MinutesLeftAreTheCallsTimeLimit) {
+    for (int minutes : {3, 1}) {
+        SCOPED_TRACE(minutes);
+        door = pty_process{};
+        fs::remove(site.work() + "/rz.usr");
+        int master = -1, slave = -1;
+        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        write_file(drop_path("DOOR32.SYS"), door32(1, 3, minutes));
+        ASSERT_TRUE(start("DOOR32.SYS", master, slave, line_way::descriptor_3));
+        reply(kEnterText, "");
+        std::string warning = "Warning: Automatic disconnect in (" + std::to_string(minutes) + ") minute" +
+                              (minutes == 1 ? "! " : "s! ");
+        ASSERT_TRUE(pty_wait_for(door, warning)) << visible(door.seen);
+        if (minutes == 1) {
+            ASSERT_TRUE(pty_wait_for(door, "Time Limit Exceeded!", 75000)) << visible(door.seen);
+        } else {
+            pty_hang_up(door);  // the caller goes: the door ends as a dropped call
+        }
+        EXPECT_EQ(pty_wait_exit(door, 30000), 0);
+        EXPECT_TRUE(tmp_is_empty());
+    }
+}
+
+// A drop file it cannot read starts nothing and leaves nothing; no arguments give the usage.
+TEST_F(RzdropRun, ErrorsAndUsageExitWithTwo) {
+    struct error_case {
+        std::vector<std::string> args;
+        std::string text;
+    };
+    write_file(drop_path("DOOR32.SYS"), "7\r\n0\r\n");
+    const error_case cases[] = {
+        {{}, "usage: rzdrop [--system-dir DIR] [--dat FILE] DROP_FILE CONFIG_FILE"},
+        {{drop_path("DOOR32.SYS"), site.work() + "/RZ.CNF"},
+         "rzdrop: " + drop_path("DOOR32.SYS") + " line 3: missing (the file ends after 2 lines of 11)\n"},
+    };
+    for (const error_case& c : cases) {
+        // rzdrop with its standard error on a pipe, everything else on /dev/null.
+        int err[2];
+        ASSERT_EQ(pipe(err), 0);
+        std::string program = std::string(RZ_BIN_DIR) + "/rzdrop";
+        std::vector<std::string> argv_text = {program};
+        argv_text.insert(argv_text.end(), c.args.begin(), c.args.end());
+        std::string tmpdir = "TMPDIR=" + tmp;
+        pid_t pid = fork();
+        if (pid == 0) {
+            int nul = open("/dev/null", O_RDWR);
+            dup2(nul, 0);
+            dup2(nul, 1);
+            dup2(err[1], 2);
+            close(err[0]);
+            std::vector<char*> argv;
+            for (auto& a : argv_text) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            char* envp[] = {tmpdir.data(), nullptr};
+            execve(program.c_str(), argv.data(), envp);
+            _exit(127);
+        }
+        close(err[1]);
+        std::string text;
+        char buf[512];
+        for (ssize_t n; (n = read(err[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
+        close(err[0]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_EQ(text.substr(0, c.text.size()), c.text);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+    }
+    EXPECT_TRUE(tmp_is_empty());
+    EXPECT_FALSE(file_exists(site.work() + "/rz.usr"));
+}
+
+}  // namespace

@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -277,6 +279,130 @@ TEST_F(RzdropRun, ErrorsAndUsageExitWithTwo) {
     }
     EXPECT_TRUE(tmp_is_empty());
     EXPECT_FALSE(file_exists(site.work() + "/rz.usr"));
+}
+
+}  // namespace
+
+namespace {
+
+// A free loopback port for a server the test starts.
+int free_port() {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        close(s);
+        return -1;
+    }
+    close(s);
+    return ntohs(a.sin_port);
+}
+
+bool on_path(const char* program) {
+    for (const char* dir : {"/usr/bin/", "/bin/", "/usr/local/bin/"})
+        if (access((std::string(dir) + program).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+class ServeRun : public ::testing::Test {
+protected:
+    std::string tmp;
+    pty_process server, caller;
+
+    void SetUp() override { tmp = make_temp_dir("serve"); }
+    void TearDown() override {
+        if (HasFailure()) {
+            std::printf("--- the telnet caller saw ---\n%s\n---\n", visible(caller.seen).c_str());
+            std::printf("--- the server's terminal ---\n%s\n---\n", visible(server.seen).c_str());
+        }
+        pty_kill(caller);
+        if (server.pid > 0) {
+            kill(-server.pid, SIGTERM);  // socat and every connection's door
+            pty_wait_exit(server, 15000);
+        }
+        pty_kill(server);
+        std::error_code ignored;
+        fs::remove_all(tmp, ignored);
+    }
+
+    // Debian's telnet on a pty, connected to the server once it listens.
+    bool dial(int port) {
+        for (int attempt = 0; attempt < 50; attempt++) {
+            pty_kill(caller);
+            caller = pty_process{};
+            spawn_options o;
+            o.program = "/usr/bin/telnet";
+            o.args = {"127.0.0.1", std::to_string(port)};
+            if (!pty_spawn(caller, o)) return false;
+            if (pty_wait_for(caller, "Your name (Enter for a guest): ", 5000)) return true;
+            // Not listening yet: telnet gives up at once (its message goes to standard error).
+            if (pty_wait_exit(caller, 1000) == -1) return false;
+        }
+        return false;
+    }
+    void expect(const std::string& text, int ms = 15000) {
+        ASSERT_TRUE(pty_wait_for(caller, text, ms)) << "no \"" << text << "\"";
+    }
+    // Waits (bounded) until no call is left and rz.usr holds `name` as record `index`.
+    bool door_ended_with_record(const std::string& demo, size_t index, const std::string& name) {
+        for (int i = 0; i < 200; i++) {
+            std::vector<player> players = read_players(demo + "/door/rz.usr");
+            if (calls_cleaned_up() && players.size() == index + 1 && players[index].name == name) return true;
+            pty_drain(server, 100);  // waits on the server's terminal meanwhile
+        }
+        return false;
+    }
+    // The calls' own directories (rzdrop's system directory, the call's drop file) are gone.
+    bool calls_cleaned_up() const {
+        for (const auto& e : fs::directory_iterator(tmp)) {
+            std::string name = e.path().filename().string();
+            if (name.rfind("rzdrop.", 0) == 0 || name.rfind("rhymaze-call.", 0) == 0) return false;
+        }
+        return true;
+    }
+};
+
+TEST_F(ServeRun, TelnetCallerPlaysToTheFirstClueHangsUpAndTheServerServesTheNext) {
+    if (!on_path("socat") || !on_path("telnet")) GTEST_SKIP() << "socat or telnet is not installed";
+    if (!telnet_option_supported()) GTEST_SKIP() << "rzdoor's line does not take the telnet option yet";
+    int port = free_port();
+    ASSERT_GT(port, 0);
+    spawn_options o;
+    o.program = std::string(RZ_SOURCE_DIR) + "/scripts/serve";
+    o.args = {std::to_string(port)};
+    o.env = {"RZ_BIN_DIR=" + std::string(RZ_BIN_DIR), "TMPDIR=" + tmp};
+    ASSERT_TRUE(pty_spawn(server, o));
+    ASSERT_TRUE(pty_wait_for(server, "Ctrl-C stops the server", 30000)) << visible(server.seen);
+    size_t at = server.seen.find("(files in ");
+    ASSERT_NE(at, std::string::npos);
+    std::string demo = server.seen.substr(at + 10, server.seen.find(')', at) - at - 10);
+
+    ASSERT_TRUE(dial(port)) << visible(caller.seen);
+    // telnet starts in line mode on its terminal (left raw, so a line ends with LF); once
+    // the door has negotiated, every key goes as typed.
+    pty_send(caller, "Tess Tester\n");
+    expect(kEnterText);
+    pty_send(caller, "\r");
+    expect("Do you need help?");
+    pty_send(caller, "\r");
+    expect("Here is the Clue");
+    expect("Enter your first letter");
+    pty_hang_up(caller);
+    pty_wait_exit(caller, 10000);
+
+    // The door of that connection ends: the caller's record is kept, its directories go.
+    EXPECT_TRUE(door_ended_with_record(demo, 1, "Tess Tester"));
+
+    // The server still answers: a guest this time, the server's second call.
+    ASSERT_TRUE(dial(port)) << visible(caller.seen);
+    pty_send(caller, "\n");
+    expect(kEnterText);
+    pty_hang_up(caller);
+    pty_wait_exit(caller, 10000);
+    EXPECT_TRUE(door_ended_with_record(demo, 2, "GUEST 2"));
 }
 
 }  // namespace

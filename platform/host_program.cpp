@@ -20,10 +20,24 @@ namespace {
 
 // The running child, for the forwarding handler (0: none).
 volatile sig_atomic_t child_pid = 0;
+// A hang-up or terminate that arrived while no child ran: passed to the next one.
+volatile sig_atomic_t pending_signal = 0;
 
 void forward_signal(int sig) {
     pid_t pid = child_pid;
-    if (pid > 0) kill(pid, sig);
+    if (pid > 0) {
+        kill(pid, sig);
+    } else {
+        pending_signal = sig;
+    }
+}
+
+void install_forwarding() {
+    struct sigaction forward {};
+    forward.sa_handler = forward_signal;
+    sigemptyset(&forward.sa_mask);
+    sigaction(SIGHUP, &forward, nullptr);
+    sigaction(SIGTERM, &forward, nullptr);
 }
 
 int real_run(const host_program_call& call, std::string* error) {
@@ -50,11 +64,7 @@ int real_run(const host_program_call& call, std::string* error) {
     sigaddset(&both, SIGHUP);
     sigaddset(&both, SIGTERM);
     sigprocmask(SIG_BLOCK, &both, &old_mask);
-    struct sigaction forward {};
-    forward.sa_handler = forward_signal;
-    sigemptyset(&forward.sa_mask);
-    sigaction(SIGHUP, &forward, nullptr);
-    sigaction(SIGTERM, &forward, nullptr);
+    install_forwarding();
 
     pid_t pid = fork();
     if (pid == 0) {
@@ -84,6 +94,10 @@ int real_run(const host_program_call& call, std::string* error) {
         return -1;
     }
     child_pid = pid;
+    if (pending_signal != 0) {
+        kill(pid, pending_signal);
+        pending_signal = 0;
+    }
     sigprocmask(SIG_SETMASK, &old_mask, nullptr);
     int failure = 0;
     ssize_t got;
@@ -123,6 +137,10 @@ bool is_executable_file(const std::string& path) {
 host_program_ops host_program = real_program_ops;
 
 void reset_host_program() { host_program = real_program_ops; }
+
+void host_program_hold_signals() { install_forwarding(); }
+
+int host_program_pending_signal() { return pending_signal; }
 
 std::string host_program_directory() {
     std::error_code ec;

@@ -25,6 +25,13 @@ extern host_program_ops host_program;
 // Puts back the real table.
 void reset_host_program();
 
+// Catches SIGHUP and SIGTERM from now on, before any child is started: one that arrives
+// while no child runs is kept and passed to the next child as soon as it has started, so
+// a launcher is never killed halfway through its preparations.
+void host_program_hold_signals();
+// The signal kept since no child ran (0: none).
+int host_program_pending_signal();
+
 // The directory of this process's own executable (empty when unknown).
 std::string host_program_directory();
 // The path of an executable file: `name` itself when it holds a slash, else the first

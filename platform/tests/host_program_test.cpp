@@ -76,6 +76,20 @@ TEST(HostProgram, HangUpAndTerminateArePassedOnToTheChild) {
     }
 }
 
+TEST(HostProgram, HangUpBeforeTheChildStartsIsKeptAndPassedOnWhenItStarts) {
+    reset_host_program();
+    host_program_hold_signals();
+    ASSERT_EQ(raise(SIGHUP), 0);  // would end this process without the hold
+    EXPECT_EQ(host_program_pending_signal(), SIGHUP);
+    std::string error;
+    std::string prog = script("rz_program_late", "trap 'exit 7' HUP\nsleep 5 & wait; exit 3");
+    // The shell may not have set its trap yet when the signal comes: either way it ended
+    // on the kept hang-up, not after its five seconds.
+    int code = host_program.run({prog, {}, {}, ""}, &error);
+    EXPECT_TRUE(code == 7 || code == 128 + SIGHUP) << code;
+    EXPECT_EQ(host_program_pending_signal(), 0);
+}
+
 TEST(HostProgram, FindsProgramsOnPathAndItsOwnDirectory) {
     EXPECT_EQ(host_find_program("sh").empty(), false);
     EXPECT_EQ(host_find_program("/nonexistent/sh"), "");

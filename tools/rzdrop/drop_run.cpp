@@ -176,6 +176,8 @@ bool prepare_drop_call(const drop_options& options, drop_call* call, std::string
 }
 
 int run_rzdrop(const std::vector<std::string>& args) {
+    // A hang-up during the preparations must not leave the private directory behind.
+    host_program_hold_signals();
     drop_options options;
     if (!parse_drop_options(args, &options)) {
         std::fputs(usage_text, stderr);

@@ -1,6 +1,7 @@
 // Fuzzes the question file: the input as rhymaze.dat records, drawn by draw_question after
 // the question a caller last won, and the same bytes as the lines of a question list.
 #include "fuzz/fuzz_world.h"
+#include "game/text_lines_format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_world::start_input();

@@ -1,10 +1,9 @@
-// The question record image, the list-line format shared by rhymaze.txt and NEWCLUE.TXT,
-// and draw_question (the door's walk through rhymaze.dat, one position per caller).
+// draw_question: the door's walk through rhymaze.dat, one position per caller, and the
+// current game's question, trimmed words and blanks.
 #include "game/question_file.h"
 
 #include "game/player_file.h"
 #include "game/run_state.h"
-#include "lintel/support/byte_fields.h"
 #include "lintel/support/dos_file.h"
 #include "lintel/support/fatal_error.h"
 #include "lintel/support/text_edit.h"
@@ -23,62 +22,6 @@ void reset_question_state() {
     question_number = 0;
     blanks[0].clear();
     blanks[1].clear();
-}
-
-question_fields question_from_image(const uint8_t* image) {
-    question_fields q;
-    q.clue = get_counted<question_clue_capacity>(image, question_clue_offset);
-    q.word1 = get_counted<question_word_capacity>(image, question_word1_offset);
-    q.word2 = get_counted<question_word_capacity>(image, question_word2_offset);
-    return q;
-}
-
-void question_to_image(const question_fields& q, uint8_t* image) {
-    put_counted<question_clue_capacity>(image, question_clue_offset, q.clue, false);
-    put_counted<question_word_capacity>(image, question_word1_offset, q.word1, false);
-    put_counted<question_word_capacity>(image, question_word2_offset, q.word2, false);
-}
-
-question_fields split_question_line(std::string_view line) {
-    question_fields q;
-    std::string_view rest = line;
-    size_t comma = line.find(',');
-    if (comma != std::string_view::npos) {
-        q.clue = line.substr(0, comma);
-        rest = line.substr(comma + 1);
-    }
-    size_t second = rest.find(',');
-    if (second != std::string_view::npos) {
-        q.word1 = rest.substr(0, second);
-        rest = rest.substr(second + 1);
-    }
-    q.word2 = rest;
-    return q;
-}
-
-cstr<255> join_question_line(const question_fields& q) {
-    cstr<255> line(q.clue);
-    line.append(",");
-    line.append(q.word1);
-    line.append(",");
-    line.append(q.word2);
-    return line;
-}
-
-std::vector<cstr<255>> split_text_lines(std::string_view data) {
-    size_t end = data.find(char(26));
-    if (end != std::string_view::npos) data = data.substr(0, end);
-    std::vector<cstr<255>> lines;
-    size_t pos = 0;
-    while (pos < data.size()) {
-        size_t stop = data.find_first_of("\r\n", pos);
-        if (stop == std::string_view::npos) stop = data.size();
-        lines.emplace_back(data.substr(pos, stop - pos));
-        pos = stop;
-        if (pos < data.size() && data[pos] == '\r') pos++;
-        if (pos < data.size() && data[pos] == '\n' && (pos == stop || data[pos - 1] == '\r')) pos++;
-    }
-    return lines;
 }
 
 int16_t next_question_number(int32_t last_won, int32_t count) {

@@ -8,6 +8,7 @@
 
 #include "game/player_file.h"
 #include "game/run_state.h"
+#include "game/text_lines_format.h"
 #include "lintel/terminal/tests/input_test_support.h"
 
 TEST(QuestionFile, ImageFieldsSitAtTheirOffsets) {

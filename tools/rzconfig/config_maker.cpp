@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "game/configuration.h"
-#include "game/question_file.h"
+#include "game/configuration_format.h"
+#include "game/text_lines_format.h"
 #include "platform/host_files.h"
 #include "platform/host_stdio.h"
 #include "tools/common/tool_files.h"

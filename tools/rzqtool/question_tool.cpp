@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "game/question_file.h"
+#include "game/question_format.h"
+#include "game/text_lines_format.h"
 #include "platform/host_files.h"
 #include "platform/host_stdio.h"
 #include "tools/common/tool_files.h"

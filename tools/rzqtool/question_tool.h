@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "game/question_file.h"
+#include "game/question_format.h"
 
 // The record buffer every written record passes through: bytes after a field's length keep
 // what an earlier, longer value left there.

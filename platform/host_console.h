@@ -56,9 +56,6 @@ int host_console_next_key();
 // The in-memory keyboard: queues bytes as if typed (tests, and the none console).
 void host_console_feed_keys(std::string_view bytes);
 
-// The Unicode character shown for a code page 437 glyph, and back (0 when none).
-char32_t cp437_to_unicode(uint8_t glyph);
-int unicode_to_cp437(char32_t c);
 
 // Writes the screen rows 1..last_row as plain UTF-8 text lines to standard output.
 void host_console_dump_text(const host_cell* cells, int last_row);

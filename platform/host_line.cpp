@@ -1,6 +1,6 @@
 // The host endpoint behind a COM port: LINTEL_COMn names stdio (default), fd:N or a device
-// path. Terminals go into raw 8-bit mode and are given back as found; modem lines where the
-// device has them. Also the in-memory line of the tests.
+// path, with the telnet and utf-8 filters as options. Terminals go into raw 8-bit mode and
+// are given back as found; modem lines where the device has them. Also the in-memory line.
 #include "platform/host_line.h"
 
 #include <cerrno>
@@ -17,6 +17,9 @@
 #include "platform/host_clock.h"
 #include "platform/host_env.h"
 #include "platform/host_process.h"
+#include "platform/host_wait.h"
+#include "platform/line_telnet.h"
+#include "platform/line_utf8.h"
 
 namespace {
 
@@ -37,6 +40,19 @@ struct real_line_state {
     int saved_modem = 0;       // DTR and RTS as found, given back at close
     bool gone = false;         // the other end went away
     bool dtr_hung_up = false;  // DTR lowered on a line without modem lines
+    // The options: the caller's bytes pass the telnet filter, then the utf-8 one; the
+    // door's bytes the utf-8 filter, then the telnet one.
+    bool telnet_on = false;
+    bool utf8_on = false;
+    line_telnet telnet;
+    line_utf8 utf8;
+    // Converted output the endpoint has not taken yet, sent before anything else.
+    std::string held;
+    size_t held_sent = 0;
+    bool held_watched = false;  // the door's wait watches for room to send it
+    std::string converted;  // scratch buffers, kept to spare an allocation per call
+    std::string decoded;
+    std::string early;  // the caller's bytes read while the door waited for the window size
 };
 
 real_line_state real;
@@ -95,6 +111,31 @@ bool parse_fd(const char* text, int* fd) {
     return true;
 }
 
+bool send_held();
+bool usable();
+void watch_held(bool on);
+
+int filtered_read(uint8_t* bytes, int max);
+
+// How long opening waits for the client's answer to DO NAWS, so that its screen rows are
+// known from the start; a client that answers neither way costs this once.
+constexpr int window_wait_ms = 500;
+
+// Reads the client's first answers; what it typed meanwhile is kept for the door.
+void wait_for_window() {
+    int64_t until = host_monotonic_ms() + window_wait_ms;
+    while (!real.telnet.window_settled && usable()) {
+        int64_t left = until - host_monotonic_ms();
+        if (left <= 0) break;
+        pollfd p = {real.in.fd, POLLIN, 0};
+        if (poll(&p, 1, int(left)) <= 0) break;
+        uint8_t bytes[512];
+        int n = filtered_read(bytes, sizeof bytes);
+        // Typing is far below this in the time; only a flood loses bytes here.
+        if (real.early.size() < 4096) real.early.append(reinterpret_cast<char*>(bytes), size_t(n));
+    }
+}
+
 bool real_open(int port) {
     if (real.open) return true;
     real = real_line_state();
@@ -102,8 +143,15 @@ bool real_open(int port) {
 
     char name[16];
     std::snprintf(name, sizeof name, "LINTEL_COM%d", port);
-    std::string setting(host_getenv(name));
-    const char* endpoint = setting.empty() ? "stdio" : setting.c_str();
+    host_line_setting setting;
+    std::string error;
+    if (!host_line_parse_setting(name, host_getenv(name), &setting, &error)) {
+        error += '\n';
+        ssize_t ignored = ::write(STDERR_FILENO, error.data(), error.size());
+        (void)ignored;
+        return false;
+    }
+    const char* endpoint = setting.endpoint.empty() ? "stdio" : setting.endpoint.c_str();
 
     int fd = -1;
     if (std::strcmp(endpoint, "stdio") == 0) {
@@ -134,13 +182,36 @@ bool real_open(int port) {
     // stdio: standard output is often the same terminal, whose CLOCAL must then stay.
     int out_modem = 0;
     if (real.out.fd != real.in.fd) make_raw(real.out, has_modem_lines(real.out.fd, &out_modem));
+
+    real.utf8_on = setting.utf8;
+    if (setting.telnet) {
+        real.telnet_on = line_telnet_start(real.telnet, real.held);
+        send_held();
+        if (real.telnet_on) wait_for_window();
+    }
     return true;
+}
+
+// How long closing waits for converted output still held (the caller not reading).
+constexpr int held_close_wait_ms = 1000;
+
+void send_held_before_close() {
+    int64_t until = host_monotonic_ms() + held_close_wait_ms;
+    while (!send_held() && usable()) {
+        int64_t left = until - host_monotonic_ms();
+        if (left <= 0) break;
+        pollfd p = {real.out.fd, POLLOUT, 0};
+        if (poll(&p, 1, int(left)) <= 0) break;
+    }
 }
 
 void real_close() {
     if (!real.open) return;
+    send_held_before_close();
     restore_line();
     if (real.owns_fd) ::close(real.in.fd);
+    line_telnet_end(real.telnet);
+    watch_held(false);
     real = real_line_state();
 }
 
@@ -151,8 +222,123 @@ bool is_hang_up_error(int e) {
 
 bool usable() { return real.open && !real.gone && !real.dtr_hung_up; }
 
+bool filtered() { return real.telnet_on || real.utf8_on; }
+
+bool held_ready_now();
+
+// While converted output is held, the door's wait also wakes when the endpoint has room,
+// and sends it then: the transmit queue may already be empty, with no write to come.
+void watch_held(bool on) {
+    if (on == real.held_watched) return;
+    real.held_watched = on;
+    host_wait_watch(host_wait_line_held_slot, -1, on ? held_ready_now : nullptr);
+    host_wait_want_output(host_wait_line_held_slot, on ? real.out.fd : -1);
+}
+
+// Sends what is held as far as the endpoint takes it; true when nothing is left.
+bool send_held() {
+    while (real.held_sent < real.held.size() && usable()) {
+        ssize_t n = ::write(real.out.fd, real.held.data() + real.held_sent, real.held.size() - real.held_sent);
+        if (n > 0) {
+            real.held_sent += size_t(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && is_hang_up_error(errno)) {
+            real.gone = true;
+        } else {
+            watch_held(true);  // full: the rest goes when there is room
+            return false;
+        }
+    }
+    // All sent, or the line is gone and nothing more can be.
+    real.held.clear();
+    real.held_sent = 0;
+    watch_held(false);
+    return usable();
+}
+
+// Called by the door's wait before it blocks; held output is never input.
+bool held_ready_now() {
+    send_held();
+    return false;
+}
+
+// Answers the protocol owes beyond this are dropped: only a client that floods requests
+// and never reads gets that far, and what is held must stay bounded.
+constexpr size_t held_answers_limit = 64 * 1024;
+
+// The caller's bytes are read in chunks of at most this many; the filters never give more
+// bytes than they are given, so the result fits the caller's buffer.
+constexpr int read_chunk = 4096;
+
+int filtered_read(uint8_t* bytes, int max) {
+    uint8_t raw[read_chunk];
+    ssize_t n = ::read(real.in.fd, raw, size_t(max < read_chunk ? max : read_chunk));
+    if (n <= 0) {
+        if (n == 0 || is_hang_up_error(errno)) real.gone = true;
+        return 0;
+    }
+    const uint8_t* data = raw;
+    size_t size = size_t(n);
+    if (real.telnet_on) {
+        real.converted.clear();
+        std::string answers;
+        line_telnet_from_caller(real.telnet, data, int(size), real.converted, answers);
+        if (!answers.empty() && real.held.size() < held_answers_limit) real.held += answers;
+        send_held();
+        data = reinterpret_cast<const uint8_t*>(real.converted.data());
+        size = real.converted.size();
+    }
+    if (real.utf8_on) {
+        real.decoded.clear();
+        line_utf8_from_caller(real.utf8, data, int(size), real.decoded);
+        data = reinterpret_cast<const uint8_t*>(real.decoded.data());
+        size = real.decoded.size();
+    }
+    if (size > 0) std::memcpy(bytes, data, size);
+    return int(size);
+}
+
+// The door's bytes are converted in chunks of at most this many, so that what the
+// endpoint leaves held stays small (a chunk of UTF-8 is at most three times as long).
+constexpr int write_chunk = 4096;
+
+void convert_for_caller(const uint8_t* bytes, int count) {
+    if (real.utf8_on && real.telnet_on) {
+        real.converted.clear();
+        line_utf8_to_caller(real.utf8, bytes, count, real.converted);
+        line_telnet_to_caller(real.telnet, reinterpret_cast<const uint8_t*>(real.converted.data()),
+                              int(real.converted.size()), real.held);
+    } else if (real.utf8_on) {
+        line_utf8_to_caller(real.utf8, bytes, count, real.held);
+    } else {
+        line_telnet_to_caller(real.telnet, bytes, count, real.held);
+    }
+}
+
+// Takes whole chunks: once converted they are the line's to send, so the count taken is
+// what was converted, also when the endpoint holds part of it back.
+int filtered_write(const uint8_t* bytes, int count) {
+    if (!send_held()) return 0;
+    int taken = 0;
+    while (taken < count && usable()) {
+        int n = count - taken < write_chunk ? count - taken : write_chunk;
+        convert_for_caller(bytes + taken, n);
+        taken += n;
+        if (!send_held()) break;
+    }
+    return taken;
+}
+
 int real_read(uint8_t* bytes, int max) {
     if (!usable() || max <= 0) return 0;
+    if (!real.early.empty()) {
+        int n = int(real.early.size()) < max ? int(real.early.size()) : max;
+        std::memcpy(bytes, real.early.data(), size_t(n));
+        real.early.erase(0, size_t(n));
+        return n;
+    }
+    if (filtered()) return filtered_read(bytes, max);
     ssize_t n = ::read(real.in.fd, bytes, size_t(max));
     if (n > 0) return int(n);
     if (n == 0 || is_hang_up_error(errno)) real.gone = true;  // end of file: the caller left
@@ -161,6 +347,7 @@ int real_read(uint8_t* bytes, int max) {
 
 int real_write(const uint8_t* bytes, int count) {
     if (!usable() || count <= 0) return 0;
+    if (filtered()) return filtered_write(bytes, count);
     ssize_t n = ::write(real.out.fd, bytes, size_t(count));
     if (n > 0) return int(n);
     if (n < 0 && is_hang_up_error(errno)) real.gone = true;
@@ -179,7 +366,10 @@ bool wait_on(int fd, short events, int timeout_ms) {
 }
 
 bool real_wait_writable(int timeout_ms) { return wait_on(real.out.fd, POLLOUT, timeout_ms); }
-bool real_wait_readable(int timeout_ms) { return wait_on(real.in.fd, POLLIN, timeout_ms); }
+bool real_wait_readable(int timeout_ms) {
+    if (usable() && !real.early.empty()) return true;
+    return wait_on(real.in.fd, POLLIN, timeout_ms);
+}
 
 // What reads and writes have found so far; carrier() also asks the descriptor.
 bool real_alive() { return usable(); }
@@ -223,6 +413,7 @@ void real_set_rts(bool on) {
 
 int real_input_fd() { return usable() ? real.in.fd : -1; }
 int real_output_fd() { return usable() ? real.out.fd : -1; }
+int real_caller_rows() { return real.telnet_on ? real.telnet.rows : 0; }
 
 // The in-memory line.
 bool fake_usable() { return fake_line.opened && fake_line.alive; }
@@ -269,19 +460,68 @@ bool fake_cts() { return fake_line.cts; }
 void fake_set_dtr(bool on) { fake_line.dtr = on; }
 void fake_set_rts(bool on) { fake_line.rts = on; }
 int fake_no_fd() { return -1; }
+int fake_caller_rows() { return fake_line.caller_rows; }
 
 }  // namespace
 
 const host_line_device host_line_real = {
     real_open, real_close, real_read, real_write, real_wait_writable, real_wait_readable,
     real_alive, real_carrier, real_cts, real_set_dtr, real_set_rts, real_input_fd, real_output_fd,
+    real_caller_rows,
 };
 const host_line_device host_line_fake = {
     fake_open, fake_close, fake_read, fake_write, fake_wait_writable, fake_wait_readable,
     fake_alive, fake_carrier, fake_cts, fake_set_dtr, fake_set_rts, fake_no_fd, fake_no_fd,
+    fake_caller_rows,
 };
 host_line_device host_line = host_line_real;
 fake_line_state fake_line;
+
+namespace {
+
+// The options a LINTEL_COMn value may carry after its endpoint.
+enum class line_option { telnet, utf8, cp437 };
+struct line_option_name {
+    std::string_view name;
+    line_option option;
+};
+constexpr line_option_name line_options[] = {
+    {"telnet", line_option::telnet},
+    {"utf-8", line_option::utf8},
+    {"cp437", line_option::cp437},
+};
+
+}  // namespace
+
+bool host_line_parse_setting(std::string_view variable, std::string_view value, host_line_setting* setting,
+                             std::string* error) {
+    *setting = host_line_setting();
+    size_t comma = value.find(',');
+    setting->endpoint = std::string(value.substr(0, comma));
+    bool utf8_named = false, cp437_named = false;
+    while (comma != std::string_view::npos) {
+        value.remove_prefix(comma + 1);
+        comma = value.find(',');
+        std::string_view word = value.substr(0, comma);
+        const line_option_name* found = nullptr;
+        for (const line_option_name& o : line_options)
+            if (o.name == word) found = &o;
+        if (!found) {
+            *error = std::string(variable) + ": unknown option \"" + std::string(word) +
+                     "\" (the options are telnet, utf-8 and cp437)";
+            return false;
+        }
+        if (found->option == line_option::telnet) setting->telnet = true;
+        if (found->option == line_option::utf8) utf8_named = true;
+        if (found->option == line_option::cp437) cp437_named = true;
+    }
+    if (utf8_named && cp437_named) {
+        *error = std::string(variable) + ": options \"utf-8\" and \"cp437\" cannot both be given";
+        return false;
+    }
+    setting->utf8 = utf8_named;
+    return true;
+}
 
 void host_line_use_fake() {
     fake_line = fake_line_state();

@@ -1,22 +1,27 @@
-// The host endpoint behind a COM port: stdio, fd:N or a device path (LINTEL_COMn),
-// raw mode and its restore, carrier, DTR, RTS and CTS; and an in-memory line for tests.
+// The host endpoint behind a COM port: stdio, fd:N or a device path (LINTEL_COMn) with its
+// options (telnet, utf-8), raw mode and its restore, carrier, DTR, RTS and CTS; and an
+// in-memory line for tests.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The device table. Every operation works on the one open line; with no line open
 // reads give nothing, writes take nothing and carrier is absent.
 struct host_line_device {
     // Opens the endpoint of COM port (1 to 8) and puts a terminal into raw 8-bit mode.
-    // False when the endpoint cannot be opened (the line then has no carrier).
+    // False when the endpoint cannot be opened or its setting is wrong (then said on
+    // standard error); the line then has no carrier.
     bool (*open)(int port);
     // Gives the endpoint back as it was found and closes what open opened.
     void (*close)();
     // Reads what is waiting, at most max bytes, without blocking. Returns the count
-    // (0 = nothing waiting); a hang-up of the other end is noted for carrier().
+    // (0 = nothing waiting, or only protocol bytes); a hang-up of the other end is noted
+    // for carrier(). The line's options have turned the caller's bytes into code page 437.
     int (*read)(uint8_t* bytes, int max);
     // Writes as much of bytes as the endpoint takes now, without blocking; returns
-    // the count taken (0 = full or gone).
+    // the count taken (0 = full or gone). With options, what the endpoint did not take of
+    // the converted bytes is held and sent first by the next write.
     int (*write)(const uint8_t* bytes, int count);
     // Blocks until the endpoint can take output (true) or timeout_ms passes, the
     // line is gone or a signal arrives (false).
@@ -38,6 +43,8 @@ struct host_line_device {
     // Descriptors for the door's wait (-1 when there is none to poll).
     int (*input_fd)();
     int (*output_fd)();
+    // The rows of the caller's screen when its terminal reported them, else 0.
+    int (*caller_rows)();
 };
 extern host_line_device host_line;
 extern const host_line_device host_line_real;
@@ -60,9 +67,21 @@ struct fake_line_state {
     bool cts = true;
     bool dtr = false;
     bool rts = false;
+    int caller_rows = 0;
 };
 extern fake_line_state fake_line;
 extern const host_line_device host_line_fake;
+
+// A LINTEL_COMn value taken apart: the endpoint (empty = stdio) and its options.
+struct host_line_setting {
+    std::string endpoint;
+    bool telnet = false;
+    bool utf8 = false;
+};
+// Splits value at its commas; false with error set to a one-line reason naming the
+// variable and the offending option.
+bool host_line_parse_setting(std::string_view variable, std::string_view value, host_line_setting* setting,
+                             std::string* error);
 
 // Puts the in-memory line in the table with a fresh state.
 void host_line_use_fake();

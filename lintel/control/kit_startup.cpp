@@ -27,6 +27,7 @@
 #include "lintel/terminal/output.h"
 #include "platform/host_env.h"
 #include "platform/host_files.h"
+#include "platform/host_line.h"
 #include "platform/host_process.h"
 
 namespace {
@@ -143,6 +144,7 @@ void door_startup() {
         line += caller.baud_text.view();
         line += ") ";
         line += caller.user_name.view();
+        if (int rows = host_line.caller_rows(); rows > 0) line += " rows " + std::to_string(rows);
         debug_log_write_line(line);
     }
     check_event_limit(true);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lintel/terminal/local_console.h"
+#include "platform/cp437.h"
 #include "platform/host_console.h"
 #include "platform/host_env.h"
 

@@ -3,6 +3,7 @@
 #include "platform/line_telnet.h"
 
 #include <cstddef>  // libtelnet.h uses size_t without including it
+#include <cstring>
 
 #include <libtelnet.h>
 
@@ -43,6 +44,12 @@ void keep_window(line_telnet& s, const telnet_event_t* ev) {
     s.window_settled = true;
 }
 
+// A subnegotiation longer than libtelnet's buffer. Debian's libtelnet leaves errcode
+// unset in its reports, so the procedure that keeps subnegotiation bytes tells it too.
+bool is_overflow(const telnet_event_t* ev) {
+    return ev->error.errcode == TELNET_EOVERFLOW || (ev->error.func && std::strcmp(ev->error.func, "_buffer_byte") == 0);
+}
+
 void on_event(telnet_t*, telnet_event_t* ev, void* user) {
     auto& s = *static_cast<line_telnet*>(user);
     switch (ev->type) {
@@ -57,7 +64,7 @@ void on_event(telnet_t*, telnet_event_t* ev, void* user) {
         break;
     case TELNET_EV_WARNING:
     case TELNET_EV_ERROR:
-        if (ev->error.errcode == TELNET_EOVERFLOW) s.skipping = true;
+        if (is_overflow(ev)) s.skipping = true;
         break;
     case TELNET_EV_WONT:
         if (ev->neg.telopt == TELNET_TELOPT_NAWS) s.window_settled = true;

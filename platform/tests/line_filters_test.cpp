@@ -1,0 +1,213 @@
+// The telnet and utf-8 filters of the caller's line as tables: each case is fed whole, one
+// byte at a time and split in two at every position, and must give the same bytes.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/line_telnet.h"
+#include "platform/line_utf8.h"
+
+namespace {
+
+const uint8_t* bytes_of(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
+
+// The ways of cutting input into reads: whole, byte by byte, and in two at each position.
+std::vector<std::vector<std::string>> splits_of(const std::string& input) {
+    std::vector<std::vector<std::string>> all;
+    all.push_back({input});
+    std::vector<std::string> singles;
+    for (char c : input) singles.push_back(std::string(1, c));
+    all.push_back(singles);
+    for (size_t at = 1; at < input.size(); at++) all.push_back({input.substr(0, at), input.substr(at)});
+    return all;
+}
+
+std::string describe(const std::vector<std::string>& pieces) {
+    std::string text;
+    for (const std::string& p : pieces) text += "[" + std::to_string(p.size()) + "]";
+    return text;
+}
+
+// ---- utf-8 ----
+
+std::string utf8_out(const std::vector<std::string>& pieces) {
+    line_utf8 state;
+    std::string out;
+    for (const std::string& p : pieces) line_utf8_to_caller(state, bytes_of(p), int(p.size()), out);
+    return out;
+}
+
+std::string utf8_in(const std::vector<std::string>& pieces) {
+    line_utf8 state;
+    std::string out;
+    for (const std::string& p : pieces) line_utf8_from_caller(state, bytes_of(p), int(p.size()), out);
+    return out;
+}
+
+TEST(LineUtf8, DoorBytesGoOutAsTheirGlyphsWithControlsAndSequencesKept) {
+    const struct {
+        std::string door, caller;
+    } cases[] = {
+        {"Rhymaze", "Rhymaze"},
+        {"\xc9\xcd\xbb\xb0\xb1\xb2\xdb", "╔═╗░▒▓█"},
+        {"\x82t\xe9", "\u00e9t\u0398"},
+        // A refusal: the CAN shows as its arrow and is then rubbed out, never the text.
+        {"fat\x07\x18\x08 \x08", "fat\a\u2191\b \b"},
+        {"\x01\x02\x1a\x1e", "\u263a\u263b\u2192\u25b2"},
+        {std::string("\0\a\b\t\n\f\r\x7f", 8), std::string("\0\a\b\t\n\f\r\x7f", 8)},
+        {"\xff", "\u00a0"},
+        // The screen clear homes the cursor; other sequences pass as they are.
+        {"\x1b[2J", "\x1b[2J\x1b[H"},
+        {"a\x1b[2Jb", "a\x1b[2J\x1b[Hb"},
+        {"\x1b[0;1;33m\x1b[K\x1b[J\x1b[12J\x1b[10;5H\x1b" "7", "\x1b[0;1;33m\x1b[K\x1b[J\x1b[12J\x1b[10;5H\x1b" "7"},
+        // A sequence broken off by a byte that cannot be in it ends there.
+        {"\x1b\xb0", "\x1b\u2591"},
+        {"\x1b[2\x18J", "\x1b[2\u2191J"},
+        {"\x1b\x1b[2J", "\x1b\x1b[2J\x1b[H"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        n++;
+        for (const auto& pieces : splits_of(c.door)) EXPECT_EQ(utf8_out(pieces), c.caller) << "case " << n << describe(pieces);
+    }
+}
+
+TEST(LineUtf8, CallerCharactersComeInAsCodePage437) {
+    const struct {
+        std::string caller, door;
+    } cases[] = {
+        {"guess", "guess"},
+        {"\u00e9t\u00e9 na\u00efve \u00c7a", "\x82t\x82 na\x8bve \x80" "a"},
+        {"\u2554\u2550", "\xc9\xcd"},
+        // Ctrl-S, Ctrl-Q, Ctrl-K, ESC, CR reach the door as they are.
+        {"\x13\x11\x0b\x1b\r", "\x13\x11\x0b\x1b\r"},
+        // Characters without a code page 437 form become nothing, never a wrong letter.
+        {"a\u20acb\U0001F600c\u00c0d", "abcd"},
+        // Pictures of control codes are never typed as controls.
+        {"\u2191\u263a", ""},
+        // Invalid or cut-off sequences go without the byte that follows them.
+        {"\xc3" "A", "A"},
+        {"\xe2\x95" "A", "A"},
+        {"\xf0\x9f\x98" "A", "A"},
+        {"\x80\xbf" "A", "A"},
+        {"\xc0\xaf\xc1\x81" "A", "A"},
+        {"\xe0\x80\xaf" "A", "A"},
+        {"\xed\xa0\x80" "A", "A"},
+        {"\xf4\x90\x80\x80\xf5\xff" "A", "A"},
+        {"\xc3\xc3\xa9", "\x82"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        n++;
+        for (const auto& pieces : splits_of(c.caller)) EXPECT_EQ(utf8_in(pieces), c.door) << "case " << n << describe(pieces);
+    }
+}
+
+// ---- telnet ----
+
+const std::string iac = "\xff";
+const std::string will = "\xff\xfb", wont = "\xff\xfc", do_ = "\xff\xfd", dont = "\xff\xfe";
+const std::string sb = "\xff\xfa", se = "\xff\xf0";
+const char echo = 1, binary = 0, sga = 3, ttype = 24, naws = 31, linemode = 34;
+
+struct telnet_run {
+    std::string to_door, answers;
+    int rows = 0, columns = 0;
+};
+
+telnet_run telnet_in(const std::vector<std::string>& pieces) {
+    line_telnet state;
+    std::string offers;
+    EXPECT_TRUE(line_telnet_start(state, offers));
+    telnet_run run;
+    for (const std::string& p : pieces) line_telnet_from_caller(state, bytes_of(p), int(p.size()), run.to_door, run.answers);
+    run.rows = state.rows;
+    run.columns = state.columns;
+    line_telnet_end(state);
+    return run;
+}
+
+TEST(LineTelnet, OpensWithTheOffersADoorNeeds) {
+    line_telnet state;
+    std::string offers;
+    ASSERT_TRUE(line_telnet_start(state, offers));
+    EXPECT_EQ(offers, will + echo + will + sga + do_ + sga + will + binary + do_ + binary + do_ + naws);
+    line_telnet_end(state);
+}
+
+TEST(LineTelnet, CommandsAreTakenOutAndEnterIsOneCr) {
+    const std::string agreed = do_ + echo + do_ + sga + will + sga + do_ + binary + will + binary;
+    const struct {
+        std::string caller, door, answers;
+    } cases[] = {
+        {"fat\r", "fat\r", ""},
+        {std::string("fat\r\0next", 9), "fat\rnext", ""},
+        {"fat\r\nnext", "fat\rnext", ""},
+        {std::string("\r\r\0\r\n\n", 6), "\r\r\r\n", ""},
+        {iac + iac + "x" + iac + iac, "\xff" "x\xff", ""},
+        {"a" + iac + "\xf1" + "b" + iac + "\xf6" + "c", "abc", ""},
+        // Answers to the door's offers are not answered; other requests are refused.
+        {agreed + std::string("ok\r\0", 4), "ok\r", ""},
+        {will + linemode + "\"", "\"", dont + linemode},
+        {do_ + ttype + will + ttype + "x", "x", wont + ttype + dont + ttype},
+        {dont + echo + wont + sga, "", ""},
+        // Subnegotiations of any length, IAC inside them included, reach nobody.
+        {sb + ttype + "\0xterm" + se + "y", "y", ""},
+        {sb + linemode + std::string(40000, 'x') + se + "after", "after", ""},
+        {sb + linemode + std::string(100, '\xff') + se + "z", "z", ""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        n++;
+        auto all = splits_of(c.caller);
+        // Every split of the short cases; the long one whole, byte by byte and at its ends.
+        if (c.caller.size() > 1000) all = {all[0], all[1], all[2], all.back()};
+        for (const auto& pieces : all) {
+            telnet_run run = telnet_in(pieces);
+            EXPECT_TRUE(run.to_door == c.door) << "case " << n << describe(pieces) << ": " << run.to_door.size()
+                                               << " bytes, ending " << run.to_door.substr(run.to_door.size() < 20 ? 0 : run.to_door.size() - 20);
+            EXPECT_EQ(run.answers, c.answers) << "case " << n << describe(pieces);
+        }
+    }
+}
+
+TEST(LineTelnet, KeepsTheWindowSizeTheClientReports) {
+    const struct {
+        std::string caller;
+        int columns, rows;
+    } cases[] = {
+        {will + naws + sb + naws + std::string("\0\x50\0\x28", 4) + se, 80, 40},
+        {sb + naws + std::string("\x01\x00\0", 3) + iac + iac + se + "k", 256, 255},
+        {sb + naws + "\0\x50" + se, 0, 0},  // too short: no window
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        n++;
+        for (const auto& pieces : splits_of(c.caller)) {
+            telnet_run run = telnet_in(pieces);
+            EXPECT_EQ(run.columns, c.columns) << "case " << n << describe(pieces);
+            EXPECT_EQ(run.rows, c.rows) << "case " << n << describe(pieces);
+            EXPECT_EQ(run.to_door, n == 2 ? "k" : "") << "case " << n;
+        }
+    }
+}
+
+TEST(LineTelnet, DoorBytesGoOutWith255Doubled) {
+    std::string every;
+    for (int b = 0; b < 256; b++) every += char(b);
+    std::string expected = every.substr(0, 255) + "\xff\xff";
+    line_telnet state;
+    std::string offers;
+    ASSERT_TRUE(line_telnet_start(state, offers));
+    std::string out;
+    line_telnet_to_caller(state, bytes_of(every), int(every.size()), out);
+    EXPECT_EQ(out, expected);
+    out.clear();
+    std::string ff = "\xff\xff" "a\xff";
+    line_telnet_to_caller(state, bytes_of(ff), int(ff.size()), out);
+    EXPECT_EQ(out, "\xff\xff\xff\xff" "a\xff\xff");
+    line_telnet_end(state);
+}
+
+}  // namespace

@@ -1,0 +1,203 @@
+// The options of LINTEL_COMn on a real endpoint: the setting taken apart, a wrong one
+// refused with its reason, and telnet with utf-8 on a socket pair (the test is the caller).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/host_env.h"
+#include "platform/host_line.h"
+#include "platform/host_wait.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+TEST(HostLineSetting, EndpointAndOptions) {
+    const struct {
+        const char* value;
+        bool ok;
+        const char* endpoint;
+        bool telnet, utf8;
+        const char* error;
+    } cases[] = {
+        {"", true, "", false, false, ""},
+        {"stdio", true, "stdio", false, false, ""},
+        {"stdio,telnet", true, "stdio", true, false, ""},
+        {"fd:3,telnet,utf-8", true, "fd:3", true, true, ""},
+        {"/dev/ttyUSB0,utf-8", true, "/dev/ttyUSB0", false, true, ""},
+        {"fd:3,utf-8,telnet,telnet", true, "fd:3", true, true, ""},
+        {"/dev/ttyS0,cp437", true, "/dev/ttyS0", false, false, ""},
+        {"stdio,vt100", false, "", false, false,
+         "LINTEL_COM2: unknown option \"vt100\" (the options are telnet, utf-8 and cp437)"},
+        {"stdio,telnet,", false, "", false, false,
+         "LINTEL_COM2: unknown option \"\" (the options are telnet, utf-8 and cp437)"},
+        {"stdio,UTF8", false, "", false, false,
+         "LINTEL_COM2: unknown option \"UTF8\" (the options are telnet, utf-8 and cp437)"},
+        {"stdio,utf-8,cp437", false, "", false, false,
+         "LINTEL_COM2: options \"utf-8\" and \"cp437\" cannot both be given"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        n++;
+        host_line_setting setting;
+        std::string error;
+        ASSERT_EQ(host_line_parse_setting("LINTEL_COM2", c.value, &setting, &error), c.ok) << "case " << n;
+        if (c.ok) {
+            EXPECT_EQ(setting.endpoint, c.endpoint) << "case " << n;
+            EXPECT_EQ(setting.telnet, c.telnet) << "case " << n;
+            EXPECT_EQ(setting.utf8, c.utf8) << "case " << n;
+        } else {
+            EXPECT_EQ(error, c.error) << "case " << n;
+        }
+    }
+}
+
+class HostLineOptions : public ::testing::Test {
+protected:
+    int caller = -1;  // the test's end
+    int door = -1;    // the door's end, inherited as fd:N
+
+    void SetUp() override {
+        reset_host_env();
+        reset_host_wait();
+        reset_host_line();
+        int ends[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+        caller = ends[0];
+        door = ends[1];
+    }
+    void TearDown() override {
+        reset_host_line();
+        reset_host_wait();
+        reset_host_env();
+        if (caller >= 0) close(caller);
+        if (door >= 0) close(door);
+    }
+    void open_with(const std::string& options) {
+        std::string value = "fd:" + std::to_string(door) + options;
+        host_env_override("LINTEL_COM1", value.c_str());
+        ASSERT_TRUE(host_line.open(1));
+    }
+    void send(const std::string& bytes) { ASSERT_EQ(write(caller, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+    // What the caller has been sent so far (waits up to a second for the first byte).
+    std::string received(int wait_ms = 1000) {
+        std::string got;
+        pollfd p = {caller, POLLIN, 0};
+        while (poll(&p, 1, got.empty() ? wait_ms : 50) > 0) {
+            char buf[65536];
+            ssize_t n = read(caller, buf, sizeof buf);
+            if (n <= 0) break;
+            got.append(buf, size_t(n));
+        }
+        return got;
+    }
+    // What the door reads, until want bytes came or the line stays quiet.
+    std::string door_reads(size_t want) {
+        std::string got;
+        while (got.size() < want && host_line.wait_readable(500)) {
+            uint8_t buf[512];
+            int n = host_line.read(buf, sizeof buf);
+            got.append(reinterpret_cast<char*>(buf), size_t(n));
+        }
+        return got;
+    }
+    void door_writes(const std::string& bytes) {
+        ASSERT_EQ(host_line.write(reinterpret_cast<const uint8_t*>(bytes.data()), int(bytes.size())), int(bytes.size()));
+    }
+};
+
+TEST_F(HostLineOptions, AWrongOptionIsSaidOnStandardErrorAndTheLineStaysShut) {
+    host_env_override("LINTEL_COM1", "stdio,telnett");
+    int saved = dup(STDERR_FILENO);
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    dup2(pipe_ends[1], STDERR_FILENO);
+    bool opened = host_line.open(1);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    close(pipe_ends[1]);
+    char buf[256] = {};
+    ssize_t n = read(pipe_ends[0], buf, sizeof buf - 1);
+    close(pipe_ends[0]);
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(host_line.carrier());
+    EXPECT_EQ(std::string(buf, n > 0 ? size_t(n) : 0),
+              "LINTEL_COM1: unknown option \"telnett\" (the options are telnet, utf-8 and cp437)\n");
+}
+
+TEST_F(HostLineOptions, TelnetWithUtf8BothWays) {
+    // The client answers the offers and reports its window before the door reads anything.
+    send("\xff\xfd\x01\xff\xfd\x03\xff\xfb\x03\xff\xfd\x00\xff\xfb\x00\xff\xfb\x1f"
+         "\xff\xfa\x1f\x00\x84\x00\x32\xff\xf0"
+         "\xc3\xa9t\xc3\xa9\r\x00"s);
+    std::string value = "fd:" + std::to_string(door) + ",telnet,utf-8";
+    host_env_override("LINTEL_COM1", value.c_str());
+    ASSERT_TRUE(host_line.open(1));
+    EXPECT_EQ(received(), "\xff\xfb\x01\xff\xfb\x03\xff\xfd\x03\xff\xfb\x00\xff\xfd\x00\xff\xfd\x1f"s);
+    EXPECT_EQ(host_line.caller_rows(), 50);
+    EXPECT_EQ(door_reads(4), "\x82t\x82\r");
+
+    door_writes("\xc9\xcd\xbb\xff\x1b[2J\x18");
+    EXPECT_EQ(received(), "╔═╗\u00a0\x1b[2J\x1b[H\u2191");
+
+    // A request is refused once; the caller's IAC IAC is byte 255, which is not UTF-8.
+    send("\xff\xfd\x18\xff\xff" "ok");
+    EXPECT_EQ(door_reads(2), "ok");
+    EXPECT_EQ(received(), "\xff\xfc\x18");
+}
+
+TEST_F(HostLineOptions, TelnetAloneDoubles255AndTheRawLineIsUntouched) {
+    std::string every;
+    for (int b = 0; b < 256; b++) every += char(b);
+    send("\xff\xfc\x1f");  // no window: the open does not wait for one
+    open_with(",telnet");
+    EXPECT_EQ(host_line.caller_rows(), 0);
+    received();
+    door_writes(every);
+    EXPECT_EQ(received(), every + "\xff");
+    host_line.close();
+
+    open_with("");
+    EXPECT_EQ(received(200), "");  // no offers on a raw line
+    door_writes(every);
+    EXPECT_EQ(received(), every);
+    send(every);
+    EXPECT_EQ(door_reads(256), every);
+}
+
+// Output the socket did not take is held by the line; the door's wait sends it when the
+// caller reads, also when the door writes nothing more.
+TEST_F(HostLineOptions, HeldOutputIsSentByTheDoorsWait) {
+    int small = 4096;
+    setsockopt(door, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    setsockopt(caller, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    open_with(",utf-8");
+    std::string screen(3000, '\xb1');  // every byte three bytes of UTF-8
+    door_writes(screen);
+    std::string got = received();
+    ASSERT_LT(got.size(), 9000u);  // the socket took part; the rest is held
+    for (int round = 0; round < 200 && got.size() < 9000; round++) {
+        host_wait_for_input(20);
+        got += received(0);
+    }
+    ASSERT_EQ(got.size(), 9000u);
+    EXPECT_EQ(got.substr(0, 3), "\u2592");
+}
+
+TEST_F(HostLineOptions, AnEndlessSubnegotiationNeverReachesTheDoor) {
+    send("\xff\xfc\x1f");
+    open_with(",telnet");
+    send("\xff\xfa\x18");
+    std::string flood(4096, 'x');
+    for (int i = 0; i < 16; i++) send(flood);
+    EXPECT_EQ(door_reads(1), "");
+    send("\xff\xf0" "y");
+    EXPECT_EQ(door_reads(1), "y");
+}
+
+}  // namespace

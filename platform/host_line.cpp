@@ -523,6 +523,15 @@ bool host_line_parse_setting(std::string_view variable, std::string_view value, 
     return true;
 }
 
+bool host_line_on_stdio(int port) {
+    char name[16];
+    std::snprintf(name, sizeof name, "LINTEL_COM%d", port);
+    host_line_setting setting;
+    std::string error;
+    if (!host_line_parse_setting(name, host_getenv(name), &setting, &error)) return false;
+    return setting.endpoint.empty() || setting.endpoint == "stdio";
+}
+
 void host_line_use_fake() {
     fake_line = fake_line_state();
     host_line = host_line_fake;

@@ -83,6 +83,10 @@ struct host_line_setting {
 bool host_line_parse_setting(std::string_view variable, std::string_view value, host_line_setting* setting,
                              std::string* error);
 
+// True when LINTEL_COMn (port 1 to 8) puts the caller on standard input and output: stdio,
+// with or without options, or unset.
+bool host_line_on_stdio(int port);
+
 // Puts the in-memory line in the table with a fresh state.
 void host_line_use_fake();
 // Real default table (closing any open real line first) and a fresh fake state.

@@ -12,7 +12,7 @@
 #include "lintel/support/number_text.h"
 #include "lintel/terminal/local_console.h"
 #include "platform/host_console.h"
-#include "platform/host_env.h"
+#include "platform/host_line.h"
 
 uint8_t status_mode = status_normal;
 int16_t conference_page_start = 0;
@@ -222,10 +222,7 @@ void show_status_line(uint8_t layout) {
 // The caller is on the door's standard input/output when its port's endpoint is stdio.
 static bool caller_on_stdio() {
     if (caller.local_login || caller.com_port <= 0) return false;
-    char name[] = "LINTEL_COM0";
-    name[10] = char('0' + caller.com_port % 10);
-    std::string_view endpoint = host_getenv(name);
-    return endpoint.empty() || endpoint == "stdio";
+    return host_line_on_stdio(caller.com_port);
 }
 
 void open_status_line() {

@@ -97,9 +97,9 @@ protected:
         return got;
     }
     // What the door reads, until want bytes came or the line stays quiet.
-    std::string door_reads(size_t want) {
+    std::string door_reads(size_t want, int quiet_ms = 500) {
         std::string got;
-        while (got.size() < want && host_line.wait_readable(500)) {
+        while (got.size() < want && host_line.wait_readable(quiet_ms)) {
             uint8_t buf[512];
             int n = host_line.read(buf, sizeof buf);
             got.append(reinterpret_cast<char*>(buf), size_t(n));
@@ -198,6 +198,27 @@ TEST_F(HostLineOptions, AnEndlessSubnegotiationNeverReachesTheDoor) {
     EXPECT_EQ(door_reads(1), "");
     send("\xff\xf0" "y");
     EXPECT_EQ(door_reads(1), "y");
+}
+
+// A client that floods requests and never reads: the door keeps reading, and what it holds
+// of its answers stays bounded.
+TEST_F(HostLineOptions, AFloodOfRequestsKeepsTheDoorReadingWithItsAnswersBounded) {
+    int small = 4096;
+    setsockopt(door, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    setsockopt(caller, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    send("\xff\xfc\x1f");
+    open_with(",telnet");
+    std::string requests;
+    for (int i = 0; i < 1000; i++) requests += "\xff\xfd\x18";  // DO TTYPE, refused each time
+    for (int round = 0; round < 50; round++) {
+        send(requests);
+        EXPECT_EQ(door_reads(1, 20), "");
+    }
+    send("ok");
+    EXPECT_EQ(door_reads(2), "ok");
+    size_t answered = received().size();
+    EXPECT_GT(answered, 0u);
+    EXPECT_LT(answered, 100000u);  // 150000 bytes of answers were owed
 }
 
 }  // namespace

@@ -44,11 +44,10 @@ void keep_window(line_telnet& s, const telnet_event_t* ev) {
     s.window_settled = true;
 }
 
-// A subnegotiation longer than libtelnet's buffer. Debian's libtelnet leaves errcode
-// unset in its reports, so the procedure that keeps subnegotiation bytes tells it too.
-bool is_overflow(const telnet_event_t* ev) {
-    return ev->error.errcode == TELNET_EOVERFLOW || (ev->error.func && std::strcmp(ev->error.func, "_buffer_byte") == 0);
-}
+// A subnegotiation longer than libtelnet's buffer. Debian's libtelnet leaves errcode unset
+// in its reports (it must not even be read), so the procedure that keeps subnegotiation
+// bytes, the one that reports this, tells it.
+bool is_overflow(const telnet_event_t* ev) { return ev->error.func && std::strcmp(ev->error.func, "_buffer_byte") == 0; }
 
 void on_event(telnet_t*, telnet_event_t* ev, void* user) {
     auto& s = *static_cast<line_telnet*>(user);

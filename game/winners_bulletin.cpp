@@ -2,8 +2,10 @@
 // more), sorted by points, written as the plain file and the colour file (path + "g"), offered.
 #include "game/winners_bulletin.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
+#include <vector>
 
 #include "game/configuration.h"
 #include "game/game_files.h"
@@ -34,24 +36,57 @@ void reset_winners_bulletin() {
     player_table.count = 0;
 }
 
+// While rz.usr is loaded: the place in the file of every entry of the table and, once the
+// table is full, its entries as a heap with the weakest on top (the fewest points; among equal
+// points the latest in the file), so that a record costs one comparison and a replacement a
+// few steps of the heap instead of a scan of the 400.
+struct table_loading {
+    int32_t place[player_table_capacity + 1];
+    int16_t heap[player_table_capacity];
+    int32_t records_seen = 0;
+};
+
+static bool weaker(const table_loading& loading, int16_t a, int16_t b) {
+    int32_t points_a = player_table.entries[a].points, points_b = player_table.entries[b].points;
+    return points_a < points_b || (points_a == points_b && loading.place[a] > loading.place[b]);
+}
+
 // Keeps the table to the callers with the most points: when it is full, a record with more
-// points than the weakest entry (the last one in file order among the lowest) replaces it.
-// Entries stay in file order, so the sort that follows keeps ties in file order.
-static void take_into_table(const player_entry& entry) {
+// points than the weakest entry takes its slot.
+static void take_into_table(const player_entry& entry, table_loading& loading) {
+    auto weakest_on_top = [&](int16_t a, int16_t b) { return weaker(loading, b, a); };
+    int32_t place = loading.records_seen++;
     if (player_table.count < player_table_capacity) {
         player_table.entries[++player_table.count] = entry;
+        loading.place[player_table.count] = place;
+        if (player_table.count == player_table_capacity) {
+            for (int i = 0; i < player_table_capacity; i++) loading.heap[i] = int16_t(i + 1);
+            std::make_heap(loading.heap, loading.heap + player_table_capacity, weakest_on_top);
+        }
         return;
     }
-    int weakest = 1;
-    for (int i = 2; i <= player_table.count; i++)
-        if (player_table.entries[i].points <= player_table.entries[weakest].points) weakest = i;
+    int16_t weakest = loading.heap[0];
     if (entry.points <= player_table.entries[weakest].points) return;
-    for (int i = weakest; i < player_table.count; i++) player_table.entries[i] = player_table.entries[i + 1];
-    player_table.entries[player_table.count] = entry;
+    std::pop_heap(loading.heap, loading.heap + player_table_capacity, weakest_on_top);
+    player_table.entries[weakest] = entry;
+    loading.place[weakest] = place;
+    std::push_heap(loading.heap, loading.heap + player_table_capacity, weakest_on_top);
+}
+
+// Puts the table's entries back in file order, so that the sort that follows keeps ties in
+// file order.
+static void put_in_file_order(const table_loading& loading) {
+    std::vector<int16_t> order;
+    for (int16_t i = 1; i <= player_table.count; i++) order.push_back(i);
+    std::sort(order.begin(), order.end(), [&](int16_t a, int16_t b) { return loading.place[a] < loading.place[b]; });
+    std::vector<player_entry> in_order;
+    for (int16_t i : order) in_order.push_back(player_table.entries[i]);
+    for (size_t k = 0; k < in_order.size(); k++) player_table.entries[k + 1] = in_order[k];
 }
 
 static void load_player_table() {
     reset_winners_bulletin();
+    table_loading loading;
     int16_t handle = dos_open(player_file_name, dos_mode_read_write);
     if (handle == -1) game_io_error(dos_last_error ? dos_last_error : 2);
     dos_lock_file(handle);  // no record is read half-written by another node
@@ -63,12 +98,13 @@ static void load_player_table() {
         for (int i = 0; i < whole; i++) {
             player_entry entry;
             decode_player(batch + i * player_record_size, entry);
-            take_into_table(entry);
+            take_into_table(entry, loading);
         }
         if (got < int32_t(sizeof batch)) break;
     }
     dos_unlock_file(handle);
     dos_close(handle);
+    put_in_file_order(loading);
 }
 
 void sort_players() {

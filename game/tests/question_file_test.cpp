@@ -8,7 +8,6 @@
 
 #include "game/player_file.h"
 #include "game/run_state.h"
-#include "game/text_lines_format.h"
 #include "lintel/terminal/tests/input_test_support.h"
 
 TEST(QuestionFile, ImageFieldsSitAtTheirOffsets) {
@@ -58,19 +57,6 @@ TEST(QuestionFile, ListLinesSplitAtTheFirstTwoCommas) {
     }
     question_fields q = split_question_line("Clue,ONE,TWO");
     EXPECT_EQ(join_question_line(q), "Clue,ONE,TWO");
-}
-
-TEST(QuestionFile, TextLinesEndAtCrLfAndCtrlZ) {
-    auto lines = split_text_lines("one\r\ntwo\nthree\r\r\n" + std::string(300, 'x') + "\r\nlast" + "\x1a" + "gone\r\n");
-    ASSERT_EQ(lines.size(), 6u);
-    EXPECT_EQ(lines[0], "one");
-    EXPECT_EQ(lines[1], "two");
-    EXPECT_EQ(lines[2], "three");
-    EXPECT_EQ(lines[3], "");
-    EXPECT_EQ(lines[4].size(), 255);
-    EXPECT_EQ(lines[5], "last");
-    EXPECT_TRUE(split_text_lines("").empty());
-    EXPECT_EQ(split_text_lines("\r\n").size(), 1u);
 }
 
 TEST(QuestionFile, DrawOrderSkipsTheLastRecordUnlessItIsAlone) {

@@ -1,4 +1,5 @@
-// Host file access of the sysop tools: whole reads, writes at an offset, replacing writes.
+// Host file access of the sysop tools: whole reads, writes at an offset, replacing writes
+// whole or piece by piece.
 #include "tools/common/tool_files.h"
 
 #include <cstdint>
@@ -35,17 +36,39 @@ static int write_all(int16_t handle, std::string_view data) {
     return dos_ok;
 }
 
-int tool_replace_file(std::string_view path, std::string_view data) {
-    std::string new_path = std::string(path) + ".tmp";
-    int16_t handle = -1;
-    int rc = host_file_create(new_path, &handle);
-    if (rc) return rc;
-    rc = write_all(handle, data);
-    int close_rc = host_file_close(handle);
-    if (!rc) rc = close_rc;
-    if (!rc) rc = host_file_replace(new_path, path);
+int tool_begin_replace(std::string_view path, tool_new_file& file) {
+    file.path = path;
+    file.handle = -1;
+    return host_file_create(file.path + ".tmp", &file.handle);
+}
+
+int tool_write_more(tool_new_file& file, std::string_view data) { return write_all(file.handle, data); }
+
+int tool_finish_replace(tool_new_file& file) {
+    std::string new_path = file.path + ".tmp";
+    int rc = host_file_close(file.handle);
+    file.handle = -1;
+    if (!rc) rc = host_file_replace(new_path, file.path);
     if (rc) host_file_delete(new_path);
     return rc;
+}
+
+void tool_drop_replace(tool_new_file& file) {
+    if (file.handle != -1) host_file_close(file.handle);
+    file.handle = -1;
+    host_file_delete(file.path + ".tmp");
+}
+
+int tool_replace_file(std::string_view path, std::string_view data) {
+    tool_new_file file;
+    int rc = tool_begin_replace(path, file);
+    if (rc) return rc;
+    rc = tool_write_more(file, data);
+    if (rc) {
+        tool_drop_replace(file);
+        return rc;
+    }
+    return tool_finish_replace(file);
 }
 
 int tool_write_at(std::string_view path, uint32_t offset, std::string_view data) {

@@ -60,31 +60,96 @@ static std::string records_from_list(std::string_view list, int32_t& count) {
     return records;
 }
 
+// Files are read and written in blocks of this size, so that lists and question files of
+// any length take the same memory.
+constexpr int32_t block_size = 65536;
+
+// The records of rhymaze.dat (a torn last record is no question) as list lines, in a new
+// rhymaze.txt written block by block.
 int dump_questions() {
-    std::string data;
-    int rc = tool_read_file(dat_file, data);
+    int16_t dat = -1;
+    int rc = host_file_open(dat_file, host_open_read, &dat);
     if (rc) return file_failure("read", dat_file, rc);
+    tool_new_file txt;
+    rc = tool_begin_replace(txt_file, txt);
+    if (rc) {
+        host_file_close(dat);
+        return file_failure("write", txt_file, rc);
+    }
+    std::string block(size_t(block_size), '\0');
+    std::string records;  // whole records to turn into lines, and the part of the next one
     std::string list;
     int32_t count = 0;
-    for (size_t at = 0; at + question_record_size <= data.size(); at += question_record_size) {
-        question_fields q = question_from_image(reinterpret_cast<const uint8_t*>(data.data() + at));
-        list += join_question_line(q).view();
-        list += "\r\n";
-        count++;
+    int read_rc = 0, write_rc = 0;
+    for (;;) {
+        int32_t done = 0;
+        read_rc = host_file_read(dat, block.data(), block_size, &done);
+        if (read_rc || done <= 0) break;
+        records.append(block.data(), size_t(done));
+        size_t at = 0;
+        for (; at + question_record_size <= records.size(); at += question_record_size) {
+            question_fields q = question_from_image(reinterpret_cast<const uint8_t*>(records.data() + at));
+            list += join_question_line(q).view();
+            list += "\r\n";
+            count++;
+        }
+        records.erase(0, at);
+        write_rc = tool_write_more(txt, list);
+        list.clear();
+        if (write_rc) break;
     }
-    rc = tool_replace_file(txt_file, list);
+    host_file_close(dat);
+    if (read_rc || write_rc) {
+        tool_drop_replace(txt);
+        return read_rc ? file_failure("read", dat_file, read_rc) : file_failure("write", txt_file, write_rc);
+    }
+    rc = tool_finish_replace(txt);
     if (rc) return file_failure("write", txt_file, rc);
     put_total("Total questions : ", count);
     return 0;
 }
 
+// A new rhymaze.dat from the lines of rhymaze.txt, read and written block by block.
 int rebuild_questions() {
-    std::string list;
-    int rc = tool_read_file(txt_file, list);
+    int16_t txt = -1;
+    int rc = host_file_open(txt_file, host_open_read, &txt);
     if (rc) return file_failure("read", txt_file, rc);
+    tool_new_file dat;
+    rc = tool_begin_replace(dat_file, dat);
+    if (rc) {
+        host_file_close(txt);
+        return file_failure("write", dat_file, rc);
+    }
+    std::string block(size_t(block_size), '\0');
+    std::string records;
+    text_line_reader reader;
+    cstr<255> line;
     int32_t count = 0;
-    std::string records = records_from_list(list, count);
-    rc = tool_replace_file(dat_file, records);
+    int read_rc = 0, write_rc = 0;
+    while (!reader.ended) {
+        int32_t done = 0;
+        read_rc = host_file_read(txt, block.data(), block_size, &done);
+        if (read_rc || done <= 0) break;
+        std::string_view data(block.data(), size_t(done));
+        size_t at = 0;
+        while (next_text_line(reader, data, at, line)) {
+            records += record_bytes(split_question_line(line));
+            count++;
+        }
+        write_rc = tool_write_more(dat, records);
+        records.clear();
+        if (write_rc) break;
+    }
+    host_file_close(txt);
+    if (!read_rc && !write_rc && last_text_line(reader, line)) {
+        write_rc = tool_write_more(dat, record_bytes(split_question_line(line)));
+        count++;
+    }
+    if (read_rc || write_rc) {
+        tool_drop_replace(dat);
+        return read_rc ? file_failure("read", txt_file, read_rc) : file_failure("write", dat_file, write_rc);
+    }
+    rc = tool_finish_replace(dat);
     if (rc) return file_failure("write", dat_file, rc);
     put_total("Total records created ", count);
     return 0;
@@ -92,9 +157,14 @@ int rebuild_questions() {
 
 // The offset after the last complete record of rhymaze.dat, where new records go.
 static int append_point(uint32_t& offset) {
-    std::string data;
-    int rc = tool_read_file(dat_file, data);
-    offset = uint32_t(data.size() / question_record_size * question_record_size);
+    offset = 0;
+    int16_t handle = -1;
+    int rc = host_file_open(dat_file, host_open_read, &handle);
+    if (rc) return rc;
+    uint32_t size = 0;
+    rc = host_file_size(handle, &size);
+    host_file_close(handle);
+    offset = size / question_record_size * question_record_size;
     return rc;
 }
 
@@ -163,8 +233,9 @@ static int input_ended() {
 }
 
 int enter_questions() {
-    std::string probe;
-    int rc = tool_read_file(dat_file, probe);
+    int16_t probe = -1;
+    int rc = host_file_open(dat_file, host_open_read, &probe);
+    if (!rc) host_file_close(probe);
     if (rc) {
         // The tool's own answer to a missing file, not a failure: it ends normally.
         host_stdio_clear_screen();

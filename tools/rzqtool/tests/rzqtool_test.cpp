@@ -160,6 +160,14 @@ TEST_F(QuestionTool, FailuresStopWithAMessageAndKeepTheOldFile) {
     EXPECT_EQ(read_file("rhymaze.dat"), old);
     EXPECT_FALSE(std::filesystem::exists("rhymaze.dat.tmp"));
 
+    // The list cannot be read to its end: the records made so far are not kept.
+    host_files_clear_faults();
+    host_files_fail(host_call_read, 2, dos_general_failure, false);
+    EXPECT_NE(run_rzqtool("/R"), 0);
+    EXPECT_NE(screen.find("cannot read rhymaze.txt"), std::string::npos) << screen;
+    EXPECT_EQ(read_file("rhymaze.dat"), old);
+    EXPECT_FALSE(std::filesystem::exists("rhymaze.dat.tmp"));
+
     // The new file cannot be renamed into place: the same.
     host_files_clear_faults();
     host_files_fail(host_call_rename, 1, dos_access_denied, false);

@@ -289,10 +289,13 @@ TEST_P(ControlCallerLogMissing, DroppedCallStillClosesDown) {
     EXPECT_EQ(first_difference(sys_after_drop(), site.dir.file("PCBOARD.SYS")), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(ControlRun, ControlCallerLogMissing, ::testing::Values("C:\\NOPE\\CALLER", ""));
+INSTANTIATE_TEST_SUITE_P(ControlRun, ControlCallerLogMissing, ::testing::Values("C:\\NOPE\\CALLER", ""),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(*info.param ? "SlowUnopenable" : "NoneConfigured");
+                         });
 
 // While the debug log is open, the file layer's reports go into it.
-TEST_F(ControlRun, DebugLogReceivesTheFileReportsOfTheCloseDown) {
+TEST_F(ControlRun, SlowDebugLogReceivesTheFileReportsOfTheCloseDown) {
     site.dat[30] = "C:\\NOPE\\CALLER";
     site.write();
     ASSERT_TRUE(site.start_remote(door, {"RZ.CNF", "C:\\PCB"}, {"LNTDEBUG=ON"}));
@@ -443,18 +446,18 @@ TEST_P(ControlEventAtDrop, MovesEventSysWhenItsTimeHasCome) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ControlRun, ControlEventAtDrop,
-                         ::testing::Values(event_case{"AtTheEventMinute", 0, true},
+                         ::testing::Values(event_case{"SlowAtTheEventMinute", 0, true},
                                            event_case{"EventStillAhead", 30, false},
                                            event_case{"EventEarlierMeansTomorrow", -10, false},
-                                           event_case{"ReplacesAnOldEventBat", 0, true, true},
-                                           event_case{"NoEventSysStillLogsTheEvent", 0, true, false, false}),
+                                           event_case{"SlowReplacesAnOldEventBat", 0, true, true},
+                                           event_case{"SlowNoEventSysStillLogsTheEvent", 0, true, false, false}),
                          [](const ::testing::TestParamInfo<event_case>& info) {
                              return std::string(info.param.name);
                          });
 
 // An event whose time has come at start-up cuts the call to nothing: the caller is told,
 // the time limit ends the call at once, and the close-down runs the event.
-TEST_F(ControlRun, EventDueAtStartUpEndsTheCallAndRunsTheEvent) {
+TEST_F(ControlRun, SlowEventDueAtStartUpEndsTheCallAndRunsTheEvent) {
     site.dat[112] = "-1";
     site.dat[113] = hhmm(start_minute);
     site.dat[114] = "0";
@@ -710,7 +713,7 @@ TEST_F(ControlRun, SecondLetterGMeansNoPauses) {
 }
 
 // A one-minute keyboard time-out: bells at seconds 2, 30, 55 and 58, the end at 60.
-TEST_F(ControlRun, KeyboardTimeOutRingsThenEndsTheCall) {
+TEST_F(ControlRun, SlowKeyboardTimeOutRingsThenEndsTheCall) {
     site.dat[89] = "1";
     site.write();
     ASSERT_TRUE(site.start_remote(door));

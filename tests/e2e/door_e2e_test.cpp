@@ -310,7 +310,7 @@ TEST_F(DoorRun, CallerPagesThroughALongDisplayWithEnterNonStopAndNo) {
     pty_kill(again);
 }
 
-TEST_F(DoorRun, OneParameterShowsTheUsageAndEndsWithCode99) {
+TEST_F(DoorRun, SlowOneParameterShowsTheUsageAndEndsWithCode99) {
     site.write();
     ASSERT_TRUE(site.start_remote(door, {"RZ.CNF"}));
     // A fatal error waits 15 seconds for the sysop before it ends.
@@ -318,7 +318,7 @@ TEST_F(DoorRun, OneParameterShowsTheUsageAndEndsWithCode99) {
     EXPECT_NE(read_file(site.work() + "/$door.err").find("Error:  Invalid command parameters"), std::string::npos);
 }
 
-TEST_F(DoorRun, CallerNotLoggedInEndsWithCode99AndAnErrorLogEntry) {
+TEST_F(DoorRun, SlowCallerNotLoggedInEndsWithCode99AndAnErrorLogEntry) {
     site.caller.record_number = 0x2020;  // two blanks: PCBoard has nobody logged in
     site.write();
     ASSERT_TRUE(site.start_remote(door));
@@ -335,7 +335,7 @@ struct missing_file_case {
 
 class MissingPcboardFile : public DoorRun, public ::testing::WithParamInterface<missing_file_case> {};
 
-TEST_P(MissingPcboardFile, EndsWithCode99AndTheCodeInTheErrorLog) {
+TEST_P(MissingPcboardFile, SlowEndsWithCode99AndTheCodeInTheErrorLog) {
     site.write();
     std::filesystem::remove(site.dir.pcb / GetParam().file);
     ASSERT_TRUE(site.start_remote(door));

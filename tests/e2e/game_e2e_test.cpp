@@ -217,7 +217,7 @@ TEST_F(GameRun, WonGameSendsExactlyTheScreensAndEchoes) {
 // or Y goes on with graphics forced on.
 class AnsiAnswer : public GameRun, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(AnsiAnswer, QuestionIsPlainAndTheTitleComesInColour) {
+TEST_P(AnsiAnswer, SlowQuestionIsPlainAndTheTitleComesInColour) {
     site.caller.graphics_mode = 'N';
     site.write();
     ASSERT_TRUE(site.start_remote(door));
@@ -559,7 +559,7 @@ TEST_F(GameRun, AdoptionDisplayIsShownBeforeTheThankYouScreen) {
 }
 
 // A dropped carrier in the second game saves the record with the first game's points.
-TEST_F(GameRun, CarrierDropInTheSecondGameKeepsThePointsWonSoFar) {
+TEST_F(GameRun, SlowCarrierDropInTheSecondGameKeepsThePointsWonSoFar) {
     site.write();
     write_file(work("rz.usr"),
                player_bytes("SYSOP", 0, "", 0, 0, 0) + player_bytes("JOHN SMITH", 4, today_mmddyy(1), 2, 1000, 0));
@@ -596,7 +596,7 @@ struct drop_case {
 
 class DropInDialogue : public GameRun, public ::testing::WithParamInterface<drop_case> {};
 
-TEST_P(DropInDialogue, ClosesTheDoorWithoutWritingTheLostCode) {
+TEST_P(DropInDialogue, SlowClosesTheDoorWithoutWritingTheLostCode) {
     site.write();
     ASSERT_TRUE(site.start_remote(door));
     play_letters(door, "xyz");

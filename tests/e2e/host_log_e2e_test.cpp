@@ -34,7 +34,7 @@ protected:
 };
 
 // A door without a console that cannot start tells the host why, on standard error only.
-TEST_F(HostLogRun, FailedStartIsReportedOnStandardErrorWithThePrefix) {
+TEST_F(HostLogRun, SlowFailedStartIsReportedOnStandardErrorWithThePrefix) {
     site.write();
     std::filesystem::remove(site.dir.pcb / "PCBOARD.SYS");
     std::string err = site.work() + "/stderr.txt";

@@ -234,7 +234,7 @@ class LineEndpoint : public LineRun, public ::testing::WithParamInterface<endpoi
 
 // The caller's keys arrive and are echoed; a door waiting at a prompt uses no CPU; the
 // caller going away ends the call as a dropped call.
-TEST_P(LineEndpoint, IdleAtAPromptEchoesKeysAndEndsAsADroppedCallWhenTheCallerGoes) {
+TEST_P(LineEndpoint, SlowIdleAtAPromptEchoesKeysAndEndsAsADroppedCallWhenTheCallerGoes) {
     const endpoint_case& c = GetParam();
     site.config[0] = c.method;
     write_site();
@@ -418,7 +418,7 @@ class LineDropDuringDisplay : public LineRun, public ::testing::WithParamInterfa
 
 // The caller goes away in the middle of a long display, sending or stopped: the door neither
 // dies of a broken pipe nor waits for the stuck output; it closes down as a dropped call.
-TEST_P(LineDropDuringDisplay, EndsTheCallAsADroppedCall) {
+TEST_P(LineDropDuringDisplay, SlowEndsTheCallAsADroppedCall) {
     start_long_adoption_display(GetParam().kind);
     if (GetParam().paused_first) {
         send("\x13");
@@ -521,12 +521,12 @@ INSTANTIATE_TEST_SUITE_P(
     Line, LineMode,
     ::testing::Values(mode_case{"Com1PtyInterruptNormal", line_kind::com1_pty, "INTERRUPT", ending::normal},
                       mode_case{"Com1PtyBiosNormal", line_kind::com1_pty, "BIOS", ending::normal},
-                      mode_case{"Com1PtyInterruptTerm", line_kind::com1_pty, "INTERRUPT", ending::terminate_signal},
-                      mode_case{"Com1PtyBiosHup", line_kind::com1_pty, "BIOS", ending::hang_up_signal},
+                      mode_case{"SlowCom1PtyInterruptTerm", line_kind::com1_pty, "INTERRUPT", ending::terminate_signal},
+                      mode_case{"SlowCom1PtyBiosHup", line_kind::com1_pty, "BIOS", ending::hang_up_signal},
                       mode_case{"StdioPtyInterruptNormal", line_kind::stdio_pty, "INTERRUPT", ending::normal},
                       mode_case{"StdioPtyBiosNormal", line_kind::stdio_pty, "BIOS", ending::normal},
-                      mode_case{"StdioPtyInterruptHup", line_kind::stdio_pty, "INTERRUPT", ending::hang_up_signal},
-                      mode_case{"StdioPtyBiosTerm", line_kind::stdio_pty, "BIOS", ending::terminate_signal}),
+                      mode_case{"SlowStdioPtyInterruptHup", line_kind::stdio_pty, "INTERRUPT", ending::hang_up_signal},
+                      mode_case{"SlowStdioPtyBiosTerm", line_kind::stdio_pty, "BIOS", ending::terminate_signal}),
     [](const ::testing::TestParamInfo<mode_case>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- unpaged and ended displays

@@ -381,7 +381,7 @@ TEST_F(MorePrompt, AnswerReachingColumnEightyGoesOnOnTheNextLine) {
     finish();
 }
 
-TEST_F(MorePrompt, TwentyPromptsInARowEndTheCallWithExcessiveInputErrors) {
+TEST_F(MorePrompt, SlowTwentyPromptsInARowEndTheCallWithExcessiveInputErrors) {
     start_paging();
     for (int i = 0; i < 19; i++) {
         wait(GREEN + "(Enter) or (Y)es, (N)o, (NS)non-stop? " + DEF);

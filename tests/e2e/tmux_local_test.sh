@@ -5,7 +5,7 @@
 set -euo pipefail
 bin=$1
 src=$2
-command -v tmux >/dev/null || { echo "tmux missing: skipped"; exit 0; }
+command -v tmux >/dev/null || { echo "tmux missing: skipped"; exit 77; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/rz-tmux.XXXXXX")
 sock="rz-e2e-$$"
 T=(tmux -L "$sock")

@@ -88,9 +88,9 @@ TEST_F(DoorFlow, ExitScreenCutsOnlyTheCentredBbsName) {
 }
 
 TEST_F(DoorFlow, TwoWinsInOneRunStoreTheSecondQuestionAndAllPoints) {
-    write_file("rhymaze.dat", question_image("Honey maker's view", "BEE", "SEE") +
-                                  question_image("Feline in a topper", "CAT", "HAT") +
-                                  question_image("Spare", "ONE", "TWO"));
+    write_file("rhymaze.dat", question_bytes("Honey maker's view", "BEE", "SEE") +
+                                  question_bytes("Feline in a topper", "CAT", "HAT") +
+                                  question_bytes("Spare", "ONE", "TWO"));
     find_player();
     EXPECT_FALSE(daily_limit_exceeded());
     caller_types("b\rs\re\r\r\r");       // game 1: the letters solve both words
@@ -107,7 +107,7 @@ TEST_F(DoorFlow, TwoWinsInOneRunStoreTheSecondQuestionAndAllPoints) {
 }
 
 TEST_F(DoorFlow, GameLoopEndings) {
-    write_file("rhymaze.dat", question_image("Honey maker's view", "BEE", "SEE"));
+    write_file("rhymaze.dat", question_bytes("Honey maker's view", "BEE", "SEE"));
     find_player();
 
     // One game per run: no play-again question.

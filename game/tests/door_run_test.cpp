@@ -42,8 +42,8 @@ struct WholeDoorRun : ::testing::Test {
         pcboard_fixture::write_file(dir.work / "RZ.CNF",
                                     std::string("BIOS\r\nTest BBS\r\nJory\r\nTamberlin\r\n\r\nRZ.BLT\r\n5\r\n1\r\n3\r\nN\r\nY\r\n"));
         pcboard_fixture::write_file(dir.work / "rz.scr", std::string("Welcome to the maze\r\n"));
-        pcboard_fixture::write_file(dir.work / "rhymaze.dat", question_image("Honey maker's view", "BEE", "SEE") +
-                                                                  question_image("Feline in a topper", "CAT", "HAT"));
+        pcboard_fixture::write_file(dir.work / "rhymaze.dat", question_bytes("Honey maker's view", "BEE", "SEE") +
+                                                                  question_bytes("Feline in a topper", "CAT", "HAT"));
     }
 
     void run(const std::string& script) {

@@ -43,6 +43,8 @@
 #include "platform/host_line.h"
 #include "platform/host_process.h"
 #include "platform/host_wait.h"
+#include "tests/support/question_records.h"
+#include "tests/support/text_count.h"
 
 namespace game_test {
 
@@ -130,17 +132,6 @@ inline std::string player_image(std::string_view name, int32_t runs, std::string
     return std::string(reinterpret_cast<char*>(image), player_record_size);
 }
 
-// A rhymaze.dat record image.
-inline std::string question_image(std::string_view clue, std::string_view word1, std::string_view word2) {
-    uint8_t image[question_record_size] = {};
-    question_fields q;
-    q.clue = clue;
-    q.word1 = word1;
-    q.word2 = word2;
-    question_to_image(q, image);
-    return std::string(reinterpret_cast<char*>(image), question_record_size);
-}
-
 // The question of the next game, as draw_question leaves it.
 inline void set_question(std::string_view clue, std::string_view word1, std::string_view word2) {
     question_record.clue = clue;
@@ -211,12 +202,6 @@ inline void prepare_close_down() {
 inline void caller_types(std::string_view bytes) { fake_line.to_door.append(bytes); }
 inline std::string sent() { return fake_line.from_door; }
 inline void forget_sent() { fake_line.from_door.clear(); }
-
-inline size_t count_of(const std::string& text, std::string_view part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) n++;
-    return n;
-}
 
 // The centred line as the caller receives it: colour sequence, leading blanks, text, CR LF.
 inline std::string centred(std::string_view colour, std::string_view text) {

@@ -9,6 +9,7 @@
 #include "game/player_file.h"
 #include "game/run_state.h"
 #include "lintel/terminal/tests/input_test_support.h"
+#include "tests/support/question_records.h"
 
 TEST(QuestionFile, ImageFieldsSitAtTheirOffsets) {
     uint8_t image[question_record_size];
@@ -91,15 +92,9 @@ protected:
         reset_run_state();
         reset_player_file();
     }
+    // Records whose unused bytes are blanks: the reader takes the counted bytes only.
     static std::string record(const std::string& clue, const std::string& word1, const std::string& word2) {
-        std::string r(78, ' ');
-        r[0] = char(clue.size());
-        r.replace(1, clue.size(), clue);
-        r[46] = char(word1.size());
-        r.replace(47, word1.size(), word1);
-        r[62] = char(word2.size());
-        r.replace(63, word2.size(), word2);
-        return r;
+        return question_bytes(clue, word1, word2, ' ');
     }
 };
 

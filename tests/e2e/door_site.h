@@ -7,6 +7,7 @@
 
 #include "lintel/control/tests/pcboard_fixture.h"
 #include "tests/e2e/pty_harness.h"
+#include "tests/support/question_records.h"
 
 struct question_line {
     std::string clue, word1, word2;
@@ -50,14 +51,7 @@ struct door_site {
         write_file(work() + "/rz.hlp", "Pick three letters, then guess both words.\r\n");
         std::string dat_bytes;
         for (auto& q : questions) {
-            std::string rec(78, '\0');
-            rec[0] = char(q.clue.size());
-            rec.replace(1, q.clue.size(), q.clue);
-            rec[46] = char(q.word1.size());
-            rec.replace(47, q.word1.size(), q.word1);
-            rec[62] = char(q.word2.size());
-            rec.replace(63, q.word2.size(), q.word2);
-            dat_bytes += rec;
+            dat_bytes += question_bytes(q.clue, q.word1, q.word2);
         }
         write_file(work() + "/rhymaze.dat", dat_bytes);
     }

@@ -9,6 +9,7 @@
 
 #include "tests/e2e/door_site.h"
 #include "tests/e2e/e2e_support.h"
+#include "tests/support/text_count.h"
 
 namespace {
 
@@ -24,12 +25,6 @@ const std::string ENTER_PROMPT = "\r\n" + YELLOW + "Press (Enter) to continue: "
 const std::string ENTER_ERASE = DEF + "\r" + ESC + "[K" + DEF;
 const std::string MORE_TEXT = YELLOW + "More: " + GREEN + "(Enter) or (Y)es, (N)o, (NS)non-stop? " + DEF;
 const char* kEnter = "Press (Enter) to continue:";
-
-size_t count_of(const std::string& hay, const std::string& needle, size_t from = 0) {
-    size_t n = 0;
-    for (size_t at = hay.find(needle, from); at != std::string::npos; at = hay.find(needle, at + 1)) n++;
-    return n;
-}
 
 class TerminalRun : public ::testing::Test {
 protected:

@@ -7,6 +7,7 @@
 #include "lintel/control/tests/control_test_setup.h"
 #include "lintel/support/byte_fields.h"
 #include "lintel/support/heap_text.h"
+#include "tests/support/text_count.h"
 
 using namespace control_test;
 using namespace pcboard_fixture;
@@ -104,12 +105,6 @@ host_line_device modem_line() {
 
 struct ModemTest : CallerLogTest {};
 
-int count_of(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
-    return n;
-}
-
 TEST_F(ModemTest, OffHookUntilTheModemAnswersOk) {
     const std::pair<const char*, int> cases[] = {{"OK", 1}, {"ERROR", 6}};
     for (auto [reply, attempts] : cases) {
@@ -122,7 +117,7 @@ TEST_F(ModemTest, OffHookUntilTheModemAnswersOk) {
         fake_line.to_door.clear();
         reset_local_console();
         go_off_hook();
-        EXPECT_EQ(count_of(fake_line.from_door, "ATH1M0\r"), attempts);
+        EXPECT_EQ(count_of(fake_line.from_door, "ATH1M0\r"), size_t(attempts));
         std::string expected_screen = "Going Off-Hook ...";
         for (int i = 0; i < attempts; i++) expected_screen += std::string(reply) + " ";
         EXPECT_EQ(std::string(local_row_text(1).view()).substr(0, expected_screen.size()), expected_screen);

@@ -6,6 +6,7 @@
 #include "lintel/support/record_access.h"
 #include "lintel/support/tests/interleaved_writer.h"
 #include "lintel/support/tests/support_test_setup.h"
+#include "tests/support/text_count.h"
 
 using namespace support_test;
 
@@ -22,12 +23,6 @@ int exit_code_of(F road) {
         return e.code;
     }
     return -1;
-}
-
-int count_of(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
-    return n;
 }
 
 TEST_F(dos_file_test, retry_count_from_environment) {
@@ -116,7 +111,7 @@ TEST_F(dos_file_test, reads_retry_only_on_access_denied) {
     char buffer[16];
     host_files_fail(host_call_read, 1, dos_access_denied, false);
     EXPECT_EQ(dos_read(h, buffer, sizeof buffer), 5);
-    EXPECT_EQ(count_of(screen, "during [READ]"), 1);
+    EXPECT_EQ(count_of(screen, "during [READ]"), 1u);
 
     screen.clear();
     dos_seek(h, 0, dos_from_start);
@@ -295,7 +290,7 @@ TEST_F(dos_file_test, text_file_reads_lines_to_the_ctrl_z) {
     ASSERT_EQ(text_reset(f), 0);
     host_files_fail(host_call_read, 1, dos_invalid_handle, true);
     EXPECT_TRUE(text_eof(f));
-    EXPECT_EQ(count_of(screen, "during [READ]"), 1);
+    EXPECT_EQ(count_of(screen, "during [READ]"), 1u);
     text_close(f);
 }
 

@@ -1,11 +1,12 @@
-// Test helpers shared by the kit's test programs: a fresh current directory for one test,
-// and a count of the places a text occurs.
+// A fresh current directory for one test of the kit, with small fixture files.
 #pragma once
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 #include <string_view>
+
+#include "tests/support/text_count.h"
 
 // A fresh directory made the current one for the test's lifetime, with small fixture files.
 struct scratch_dir {
@@ -33,8 +34,3 @@ struct scratch_dir {
     }
 };
 
-inline size_t count_of(const std::string& text, std::string_view what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
-    return n;
-}

@@ -16,6 +16,7 @@
 #include "platform/host_stdio.h"
 #include "tools/common/tests/tool_test_fixture.h"
 #include "tools/rzqtool/question_tool.h"
+#include "tests/support/question_records.h"
 
 class QuestionTool : public tool_test {
 protected:
@@ -24,18 +25,6 @@ protected:
         reset_question_tool();
     }
 };
-
-// The 78 bytes of a record whose unused bytes are zero.
-static std::string record(const std::string& clue, const std::string& word1, const std::string& word2) {
-    std::string r(78, '\0');
-    r[0] = char(clue.size());
-    r.replace(1, clue.size(), clue);
-    r[46] = char(word1.size());
-    r.replace(47, word1.size(), word1);
-    r[62] = char(word2.size());
-    r.replace(63, word2.size(), word2);
-    return r;
-}
 
 TEST_F(QuestionTool, RebuildSplitsEveryLineAsTheDoorReadsIt) {
     struct {
@@ -92,8 +81,8 @@ TEST_F(QuestionTool, RecordBufferKeepsBytesOfEarlierLongerValues) {
 }
 
 TEST_F(QuestionTool, DumpThenRebuildGivesBackTheSameQuestions) {
-    std::string dat = record("Overweight feline", "FAT", "CAT") + record("Spaced word ", "TWO WORDS ", "x") +
-                      record("", "", "");
+    std::string dat = question_bytes("Overweight feline", "FAT", "CAT") +
+                      question_bytes("Spaced word ", "TWO WORDS ", "x") + question_bytes("", "", "");
     write_file("rhymaze.dat", dat + std::string(30, 'z'));  // a torn last record is not a question
     EXPECT_EQ(run_rzqtool("/D"), 0);
     EXPECT_EQ(read_file("rhymaze.txt"), "Overweight feline,FAT,CAT\r\nSpaced word ,TWO WORDS ,x\r\n,,\r\n");
@@ -109,13 +98,13 @@ TEST_F(QuestionTool, DumpThenRebuildGivesBackTheSameQuestions) {
 }
 
 TEST_F(QuestionTool, MergeAppendsProposalsAndEmptiesTheList) {
-    std::string old = record("Unhappy father", "SAD", "DAD");
+    std::string old = question_bytes("Unhappy father", "SAD", "DAD");
     write_file("rhymaze.dat", old + "torn");
     write_file("newclue.txt", "LARGE HOG,BIG,PIG\r\nINSECT EMBRACE,BUG,HUG\r\n");
 
     EXPECT_EQ(run_rzqtool("/m"), 0);
     EXPECT_EQ(read_file("rhymaze.dat"),
-              old + record("LARGE HOG", "BIG", "PIG") + record("INSECT EMBRACE", "BUG", "HUG"));
+              old + question_bytes("LARGE HOG", "BIG", "PIG") + question_bytes("INSECT EMBRACE", "BUG", "HUG"));
     EXPECT_EQ(read_file("newclue.txt"), "");
     EXPECT_NE(screen.find("Total new records created      2"), std::string::npos) << screen;
 
@@ -126,7 +115,7 @@ TEST_F(QuestionTool, MergeAppendsProposalsAndEmptiesTheList) {
 }
 
 TEST_F(QuestionTool, MergeEmptiesTheListInPlaceForADoorThatHasItOpen) {
-    write_file("rhymaze.dat", record("Unhappy father", "SAD", "DAD"));
+    write_file("rhymaze.dat", question_bytes("Unhappy father", "SAD", "DAD"));
     write_file("newclue.txt", "LARGE HOG,BIG,PIG\r\n");
     // A door on another node opened the list to append to it before the merge emptied it.
     std::FILE* door = std::fopen("newclue.txt", "ab");
@@ -138,14 +127,14 @@ TEST_F(QuestionTool, MergeEmptiesTheListInPlaceForADoorThatHasItOpen) {
 }
 
 TEST_F(QuestionTool, MergeWithoutProposalsEndsSilently) {
-    write_file("rhymaze.dat", record("Unhappy father", "SAD", "DAD"));
+    write_file("rhymaze.dat", question_bytes("Unhappy father", "SAD", "DAD"));
     EXPECT_EQ(run_rzqtool("/M"), 0);
     EXPECT_EQ(screen, "");
     EXPECT_EQ(read_file("rhymaze.dat").size(), 78u);
 }
 
 TEST_F(QuestionTool, FailuresStopWithAMessageAndKeepTheOldFile) {
-    std::string old = record("Unhappy father", "SAD", "DAD");
+    std::string old = question_bytes("Unhappy father", "SAD", "DAD");
     write_file("rhymaze.dat", old);
 
     // No list to rebuild from: rhymaze.dat is not touched.
@@ -191,8 +180,8 @@ TEST_F(QuestionTool, ManualEntryStoresUpperCaseAndDropsRefusedEntries) {
               ""};                                        // blank clue ends the input
     EXPECT_EQ(run_rzqtool(""), 0);
     EXPECT_EQ(read_file("rhymaze.dat"),
-              record("CHILLY  DAMP FUNGUS", "COLD", "MOLD") +
-                  record("TARDY PARTNER", "LATE ", "MATE").replace(14, 6, "FUNGUS"));
+              question_bytes("CHILLY  DAMP FUNGUS", "COLD", "MOLD") +
+                  question_bytes("TARDY PARTNER", "LATE ", "MATE").replace(14, 6, "FUNGUS"));
     // Output that is not a terminal holds the tool's texts alone: no ANSI, no echoed answers.
     const std::string cycle_start =
         "A blank response will terminate the input \n\nEnter the Clue \n";

@@ -210,7 +210,7 @@ TEST_F(RzdropRun, DoorSysWithTheCallerOnStandardInputAndOutput) {
 // The minutes the host gave are the call's: the door warns with what is left and ends the
 // call on the time limit, the caller's record saved, as under PCBoard. (The whole-minute
 // clock makes 1 minute end at the next minute; 3 minutes are checked by their warning.)
-TEST_F(RzdropRun, Door32MinutesLeftAreTheCallsTimeLimit) {
+TEST_F(RzdropRun, SlowDoor32MinutesLeftAreTheCallsTimeLimit) {
     for (int minutes : {3, 1}) {
         SCOPED_TRACE(minutes);
         door = pty_process{};

@@ -135,7 +135,7 @@ TEST_F(TelnetCall, AWholeGameIsPlayedWithNoNegotiationReachingIt) {
     EXPECT_EQ(players[1].points, 500);
 }
 
-TEST_F(TelnetCall, TheClientHangingUpIsADroppedCallWithTheRecordSaved) {
+TEST_F(TelnetCall, SlowTheClientHangingUpIsADroppedCallWithTheRecordSaved) {
     connect();
     answer(caller, kEnterText, "");
     answer(caller, "Do you need help?", "");

@@ -365,7 +365,7 @@ protected:
     }
 };
 
-TEST_F(ServeRun, TelnetCallerPlaysToTheFirstClueHangsUpAndTheServerServesTheNext) {
+TEST_F(ServeRun, SlowTelnetCallerPlaysToTheFirstClueHangsUpAndTheServerServesTheNext) {
     if (!on_path("socat") || !on_path("telnet")) GTEST_SKIP() << "socat or telnet is not installed";
     if (!telnet_option_supported()) GTEST_SKIP() << "rzdoor's line does not take the telnet option yet";
     int port = free_port();

@@ -46,6 +46,7 @@
 #include "platform/host_printer.h"
 #include "platform/host_process.h"
 #include "platform/host_wait.h"
+#include "tests/support/pcboard_sys_offsets.h"
 
 namespace fuzz_world {
 
@@ -193,8 +194,8 @@ inline void start_remote_call() {
     caller.user_name = "JOHN SMITH";
     caller.pcboard_sys[0] = '-';
     caller.pcboard_sys[1] = '1';
-    put_u16(caller.pcboard_sys, sys_logon_minute_offset, 600);
-    put_u16(caller.pcboard_sys, sys_allowed_offset, 1000);
+    put_u16(caller.pcboard_sys, test_sys::logon_minute, 600);
+    put_u16(caller.pcboard_sys, test_sys::time_allowed, 1000);
     com_open();
     line_counter = 1;
 }

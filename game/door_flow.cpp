@@ -13,15 +13,12 @@
 #include "lintel/control/caller_record.h"
 #include "lintel/control/close_down.h"
 #include "lintel/control/kit_startup.h"
+#include "lintel/control/pcboard_layout.h"
 #include "lintel/support/bit_flags.h"
 #include "lintel/support/kit_text_file.h"
 #include "lintel/terminal/line_input.h"
 #include "lintel/terminal/more_prompt.h"
 #include "lintel/terminal/output.h"
-
-// The byte of the caller's USERS record whose bit 4 the door clears at every run.
-static constexpr int users_flag_offset = 392;
-static constexpr uint8_t users_flag_mask = 4;
 
 static bool is_no(std::string_view answer) { return answer == "n" || answer == "N"; }
 
@@ -106,7 +103,7 @@ void run_door() {
     run_state.stop_playing = false;
     door_startup();
     caller.program_name = "RZ 1.9";
-    set_bits(caller.user_record[users_flag_offset], users_flag_mask, false);
+    set_bits(caller.user_record[user_flags], user_flag_cleared_by_door, false);
     read_configuration();
     if (!caller.graphics) ansi_check();
     caller.graphics = true;

@@ -1,9 +1,11 @@
 // The lines of a DOS text file's contents, whole or block by block.
 #include "game/text_lines_format.h"
 
+#include "lintel/support/char_codes.h"
+
 // What ends a line or the file.
-static constexpr std::string_view line_stops = "\r\n\x1a";
-static constexpr char end_of_file = char(26);
+static constexpr char line_stop_chars[] = {'\r', '\n', char(ctrl_z)};
+static constexpr std::string_view line_stops(line_stop_chars, sizeof line_stop_chars);
 
 bool next_text_line(text_line_reader& reader, std::string_view block, size_t& at, cstr<255>& line) {
     while (at < block.size() && !reader.ended) {
@@ -23,7 +25,7 @@ bool next_text_line(text_line_reader& reader, std::string_view block, size_t& at
         at = stop;
         if (at == block.size()) return false;
         char end = block[at++];
-        if (end == end_of_file) {
+        if (end == char(ctrl_z)) {
             reader.ended = true;
             return false;
         }

@@ -81,19 +81,19 @@ static void draw_help() {
 
 static void draw_caller_details() {
     status_text(" ");
-    status_text(user_field(user_data_phone, 13));
+    status_text(user_field(user_data_phone, user_phone_width));
     status_text(" /  ");
-    status_text(user_field(user_home_phone, 13));
+    status_text(user_field(user_home_phone, user_phone_width));
     status_text("  E/D: ");
-    status_text(user_field(user_expiration_date, 6));
+    status_text(user_field(user_expiration_date, yymmdd_width));
     status_text("  P/W: ");
-    for (char c : user_field(user_password, 12)) status_text(c == ' ' ? " " : "*");
+    for (char c : user_field(user_password, user_password_width)) status_text(c == ' ' ? " " : "*");
     blanks_to_end();
     line_end();
     status_text("  C1: ");
-    status_text(user_field(user_comment_1, 30));
+    status_text(user_field(user_comment_1, user_comment_width));
     status_text("   C2: ");
-    status_text(user_field(user_comment_2, 30));
+    status_text(user_field(user_comment_2, user_comment_width));
     blanks_to_end();
 }
 
@@ -141,11 +141,11 @@ static void draw_normal() {
     status_text(") ");
     status_text(caller.user_name);
     status_text(" - ");
-    status_text(user_field(user_city, 24));
+    status_text(user_field(user_city, user_city_width));
     go_to_column(67 - caller.program_name.size());
     status_text(caller.program_name);
     status_text(" ");
-    status_text(get_chars(caller.pcboard_sys, sys_logon_time, 5));
+    status_text(get_chars(caller.pcboard_sys, sys_logon_time, hh_mm_width));
     blink_colors();
     status_char(caller.pcboard_sys[sys_sysop_flag]);
     reverse_colors();
@@ -155,7 +155,7 @@ static void draw_normal() {
 
     if (caller.security_level > 0) {
         status_text(" (");
-        status_text(yymmdd_to_mmddyy(user_field(user_last_date_on, 6)));
+        status_text(yymmdd_to_mmddyy(user_field(user_last_date_on, yymmdd_width)));
         status_text(")  #On=");
         status_text(word_to_text(get_u16(caller.user_record, user_times_on)));
         status_text("  Sec");

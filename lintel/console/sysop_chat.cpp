@@ -6,6 +6,7 @@
 #include "lintel/control/caller_log.h"
 #include "lintel/control/caller_record.h"
 #include "lintel/control/pcboard_layout.h"
+#include "lintel/support/char_codes.h"
 #include "lintel/terminal/display_file.h"
 #include "lintel/terminal/line_input.h"
 #include "lintel/terminal/local_console.h"
@@ -19,10 +20,10 @@ static void show_chat_key(uint8_t key, uint8_t previous) {
     int column = local_where_x();
     switch (key) {
     case 10:
-    case 26:
+    case ctrl_z:
     case 27:
     case key_sysop_handled:
-    case key_call_ended:  // the call is over: nothing more is shown
+    case carrier_lost_code:  // the call is over: nothing more is shown
         return;
     case 8:
     case 127:
@@ -62,7 +63,7 @@ void sysop_chat() {
         bool from_caller = key_from_remote;
         put_macro_text(from_caller ? "$WHITE$" : "$GREEN$");
         show_chat_key(key, previous);
-        if ((key == 27 && !from_caller) || key == key_call_ended) break;
+        if ((key == 27 && !from_caller) || key == carrier_lost_code) break;
         previous = key;
     }
 

@@ -71,11 +71,11 @@ void log_off() {
 
     uint8_t today[6];
     fixed_field(today, today_yymmdd(), 6);
-    if (get_chars(user, user_last_date_on, 6) != get_chars(today, 0, 6)) {
-        put_chars(user, user_last_date_on, 6, get_chars(today, 0, 6));
+    if (get_chars(user, user_last_date_on, yymmdd_width) != get_chars(today, 0, yymmdd_width)) {
+        put_chars(user, user_last_date_on, yymmdd_width, get_chars(today, 0, yymmdd_width));
         put_u16(user, user_minutes_today, 0);
     }
-    put_chars(user, user_last_time_on, 5, get_chars(sys, sys_logon_time, 5));
+    put_chars(user, user_last_time_on, hh_mm_width, get_chars(sys, sys_logon_time, hh_mm_width));
 
     int32_t logon = get_i16(sys, sys_logon_minute);
     int32_t now = minutes_now();

@@ -77,9 +77,9 @@ void kit_init() {
 
     uint8_t* sys = caller.pcboard_sys;
     std::memset(sys, ' ', pcboard_sys_size);
-    put_chars(sys, sys_display_switch, 2, "-1");
-    put_chars(sys, sys_connect_speed, 5, "Local");
-    put_chars(sys, sys_port_speed, 5, "19200");
+    put_chars(sys, sys_display_switch, sys_switch_width, "-1");
+    put_chars(sys, sys_connect_speed, sys_speed_width, "Local");
+    put_chars(sys, sys_port_speed, sys_speed_width, "19200");
 
     activity_code = '0';
 
@@ -157,7 +157,7 @@ void read_driver_type() {
 
     kit_text_file config;
     text_assign(config, caller.config_path);
-    if (text_reset(config) != 0) cant_open_error(10000);
+    if (text_reset(config) != 0) cant_open_error(config_file_open_error);
     cstr<255> line;
     text_read_line(config, line);
     upper_case(line);
@@ -174,7 +174,7 @@ void local_defaults() {
 
     uint8_t* sys = caller.pcboard_sys;
     fixed_field(sys + sys_logon_time, time_text(), 5);
-    put_chars(sys, sys_caller_alarm, 2, "-1");
+    put_chars(sys, sys_caller_alarm, sys_switch_width, "-1");
     put_u16(sys, sys_user_record_number, 1);
     put_u16(sys, sys_credit_minutes, 0);
     put_u16(sys, sys_conference_add_time, 0);

@@ -25,7 +25,7 @@ void hang_up() {
     const uint8_t* sys = caller.pcboard_sys;
     // A connect speed other than the port speed means an error-correcting modem that may
     // still be flushing its own buffer.
-    bool speeds_differ = std::memcmp(sys + sys_connect_speed, sys + sys_port_speed, 5) != 0;
+    bool speeds_differ = std::memcmp(sys + sys_connect_speed, sys + sys_port_speed, sys_speed_width) != 0;
     delay_millis(!caller.local_login && speeds_differ ? 5000 : 500);
     com_lower_dtr();
     delay_millis(500);

@@ -114,7 +114,7 @@ void check_version_line(const cstr<255>& line) {
 
 void read_pcboard_dat() {
     cstr<50> path = make_path(caller.system_dir, "PCBOARD.DAT");
-    if (!readbas_open(path)) cant_open_error(108);
+    if (!readbas_open(path)) cant_open_error(pcboard_dat_open_error);
 
     pcboard_settings& settings = caller.system_settings;
     cstr<255> line;

@@ -46,7 +46,7 @@ uint32_t user_record_index() {
 }  // namespace
 
 void load_pcboard_sys() {
-    int16_t handle = open_or_fail(caller.pcboard_sys_path, dos_mode_read, 9990);
+    int16_t handle = open_or_fail(caller.pcboard_sys_path, dos_mode_read, pcboard_sys_open_error);
     std::memset(caller.pcboard_sys, 0, sizeof caller.pcboard_sys);
     // A failed read of the image counts as nothing read: the image then shows no caller
     // and the door ends before anything is written back. A failed read of the bytes after
@@ -72,10 +72,10 @@ void load_pcboard_sys() {
 
     const uint8_t* sys = caller.pcboard_sys;
     caller.local_login = sys[sys_connect_speed] == 'L';
-    caller.baud_text = trimmed_field<8>(sys, sys_connect_speed, 5);
+    caller.baud_text = trimmed_field<8>(sys, sys_connect_speed, sys_speed_width);
     caller.graphics = sys[sys_graphics_mode] == 'Y';
-    caller.first_name = trimmed_field<20>(sys, sys_first_name, 15);
-    caller.language = trimmed_field<4>(sys, sys_language, 4);
+    caller.first_name = trimmed_field<20>(sys, sys_first_name, sys_first_name_width);
+    caller.language = trimmed_field<4>(sys, sys_language, sys_language_width);
 }
 
 namespace {
@@ -100,7 +100,7 @@ bool read_pcboard_sys_tail(std::string& tail) {
 // The old way, for a tail that cannot be read: the image over the start of the file.
 void overwrite_pcboard_sys_image() {
     int16_t handle = dos_open(caller.pcboard_sys_path, dos_mode_read_write);
-    if (handle == -1) cant_open_error(112);
+    if (handle == -1) cant_open_error(pcboard_sys_create_error);
     if (caller.pcboard_sys_count > 0)
         checked_write(handle, caller.pcboard_sys, uint16_t(caller.pcboard_sys_count));
     dos_close(handle);
@@ -127,7 +127,7 @@ void save_pcboard_sys() {
     uint16_t asked = 0;
     switch (dos_replace_file(caller.pcboard_sys_path, bytes, &asked)) {
     case replace_done: return;
-    case replace_not_created: cant_open_error(112);
+    case replace_not_created: cant_open_error(pcboard_sys_create_error);
     default:
         param_4 = current_file_name;
         param_5w = dos_last_written;
@@ -148,13 +148,13 @@ void load_user_record() {
     read_record(heap_view(caller.system_settings.users_path), user_record_index(),
                 caller.user_record, user_record_size);
     const uint8_t* user = caller.user_record;
-    std::string_view expiration = get_chars(user, user_expiration_date, 6);
+    std::string_view expiration = get_chars(user, user_expiration_date, yymmdd_width);
     cstr<6> today = today_yymmdd();
     bool expired = caller.system_settings.check_expiration && expiration[0] != '0' &&
                    std::memcmp(expiration.data(), today.chars, 6) < 0;
     caller.security_level = expired ? user[user_expired_security] : user[user_security_level];
     caller.conference = 0;
-    caller.user_name = trimmed_field<30>(caller.pcboard_sys, sys_full_name, 25);
+    caller.user_name = trimmed_field<30>(caller.pcboard_sys, sys_full_name, sys_full_name_width);
 }
 
 void save_user_record() {

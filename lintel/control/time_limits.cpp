@@ -7,6 +7,7 @@
 
 #include "lintel/control/caller_log.h"
 #include "lintel/control/caller_record.h"
+#include "lintel/control/pcboard_layout.h"
 #include "lintel/serial/com_driver.h"
 #include "lintel/support/byte_fields.h"
 #include "lintel/support/clock_text.h"
@@ -30,7 +31,7 @@ void set_sys_value(int offset, int value) { put_u16(caller.pcboard_sys, offset, 
 
 // A time of day before the log-on minute belongs to the next day.
 int after_logon(int minute_of_day) {
-    return minute_of_day < sys_value(sys_logon_minute_offset) ? minute_of_day + minutes_per_day
+    return minute_of_day < sys_value(sys_logon_minute) ? minute_of_day + minutes_per_day
                                                                : minute_of_day;
 }
 
@@ -65,14 +66,14 @@ void reset_time_limits() {
 }
 
 int16_t minutes_used() {
-    return int16_t(after_logon(minutes_now()) - sys_value(sys_logon_minute_offset));
+    return int16_t(after_logon(minutes_now()) - sys_value(sys_logon_minute));
 }
 
 int16_t minutes_left() {
-    int left = sys_value(sys_allowed_offset) - minutes_used() + sys_value(sys_add_time_offset) +
-               sys_value(sys_credit_offset) + sys_value(sys_adjustment_offset);
-    set_sys_value(sys_minutes_left_offset, left);
-    return sys_value(sys_minutes_left_offset);
+    int left = sys_value(sys_time_allowed) - minutes_used() + sys_value(sys_conference_add_time) +
+               sys_value(sys_credit_minutes) + sys_value(sys_time_adjustment);
+    set_sys_value(sys_minutes_left, left);
+    return sys_value(sys_minutes_left);
 }
 
 int16_t event_minutes() {
@@ -95,8 +96,8 @@ bool check_event_limit(bool want_limit) {
             put_macro_line("$WHITE$Time limit reduced from ($TIME$) because an event is scheduled in $5W$ minutes.");
             caller.event_notice_pending = false;
         }
-        set_sys_value(sys_add_time_offset, sys_value(sys_add_time_offset) + event_minutes() -
-                                               sys_value(sys_minutes_left_offset));
+        set_sys_value(sys_conference_add_time, sys_value(sys_conference_add_time) + event_minutes() -
+                                               sys_value(sys_minutes_left));
     }
     if (want_limit) return minutes_left() >= event_minutes();
     return event_minutes() + s.event_margin < 1;
@@ -161,7 +162,7 @@ void add_credit_seconds(int32_t seconds) {
     if (credit_running) return;
     reentry_guard guard(credit_running);
     int32_t minutes = seconds / 60;
-    set_sys_value(sys_credit_offset, sys_value(sys_credit_offset) + minutes);
+    set_sys_value(sys_credit_minutes, sys_value(sys_credit_minutes) + minutes);
     if (minutes > 0) check_event_limit(true);
 }
 

@@ -3,18 +3,10 @@
 #pragma once
 #include <cstdint>
 
-// PCBOARD.SYS offsets of the time values (signed 16-bit minutes).
-constexpr int sys_logon_minute_offset = 52;
-constexpr int sys_adjustment_offset = 54;
-constexpr int sys_allowed_offset = 61;
-constexpr int sys_add_time_offset = 76;
-constexpr int sys_credit_offset = 78;
-constexpr int sys_minutes_left_offset = 109;
-
 constexpr int16_t no_event_minutes = 9999;
 
 int16_t minutes_used();
-int16_t minutes_left();  // also stored at offset 109
+int16_t minutes_left();  // also stored in PCBOARD.SYS
 int16_t event_minutes();
 bool check_event_limit(bool want_limit);
 void check_time_limit();

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-constexpr uint8_t carrier_lost_code = 227;  // returned by com_read_char without carrier
+#include "lintel/support/char_codes.h"
+
 constexpr int com_queue_size = 3000;
 constexpr int com_send_limit = 2700;  // a text waits for room above this many bytes
 constexpr int com_room_level = 2400;  // ... until the queue is down to this many

@@ -7,6 +7,7 @@
 #include "lintel/control/caller_record.h"
 #include "lintel/control/debug_log.h"
 #include "lintel/control/host_log.h"
+#include "lintel/support/char_codes.h"
 #include "lintel/support/number_text.h"
 #include "lintel/terminal/local_console.h"
 #include "platform/host_clock.h"
@@ -308,7 +309,7 @@ void seek_append_point(int16_t handle) {
     uint8_t buffer[append_block_size];
     int32_t n = dos_read(handle, buffer, append_block_size);
     for (int32_t i = 0; i < n; i++) {
-        if (buffer[i] == 26) {
+        if (buffer[i] == ctrl_z) {
             dos_seek(handle, int32_t(block + uint32_t(i)), dos_from_start);
             return;
         }

@@ -16,8 +16,15 @@ void reset_fatal_error();
 [[noreturn]] void fatal_error(std::string_view text);
 // Two bells and a line end on the local screen, then fatal_error("Error: " + text cut to 128).
 [[noreturn]] void error_exit(std::string_view text);
-// "[code] Can't open: " + current_file_name.
+// "[code] Can't open: " + current_file_name. The codes name the file that did not open.
 [[noreturn]] void cant_open_error(uint16_t code);
+constexpr uint16_t pcboard_dat_open_error = 108;       // PCBOARD.DAT
+constexpr uint16_t pcboard_sys_create_error = 112;     // PCBOARD.SYS written at close-down
+constexpr uint16_t security_list_open_error = 701;     // the file security list
+constexpr uint16_t pcboard_sys_open_error = 9990;      // PCBOARD.SYS read at start-up
+constexpr uint16_t record_write_open_error = 9998;     // a record file opened to write (USERS)
+constexpr uint16_t record_read_open_error = 9999;      // a record file opened to read (USERS)
+constexpr uint16_t config_file_open_error = 10000;     // the door's configuration file
 // "(15 second delay) Press (Enter): " and two bells, then up to 15 s until a local key.
 void delay_prompt();
 // The run-time error road: "Runtime error: N PC=SSSS:OOOO" through fatal_error.

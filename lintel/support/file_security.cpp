@@ -15,7 +15,6 @@
 #include "lintel/terminal/output.h"
 
 namespace {
-constexpr int security_list_error = 701;
 constexpr int password_max = 20;
 constexpr int pattern_max = 20;
 }  // namespace
@@ -58,7 +57,7 @@ bool check_file_access(std::string_view file_path, std::string_view list_path) {
     cstr<50> list(list_path);
     if (!readbas_open(list)) {
         set_file_name(list);
-        cant_open_error(security_list_error);
+        cant_open_error(security_list_open_error);
     }
     cstr<255> entry_directory, pattern, password;
     while (!readbas_eof()) {

@@ -177,16 +177,16 @@ void text_flush(kit_text_file& file) {
 }
 
 uint8_t text_read_char(kit_text_file& file) {
-    if (!refill(file)) return 26;
+    if (!refill(file)) return ctrl_z;
     uint8_t c = text_buffer(file)[file.buffer_pos];
     // A Ctrl-Z is the end of the text: it stays in place, so the end stays the end.
-    if (c != 26) file.buffer_pos++;
+    if (c != ctrl_z) file.buffer_pos++;
     return c;
 }
 
 uint8_t text_peek_char(kit_text_file& file) {
-    if (!refill(file)) return 26;
+    if (!refill(file)) return ctrl_z;
     return text_buffer(file)[file.buffer_pos];
 }
 
-bool text_eof(kit_text_file& file) { return text_peek_char(file) == 26; }
+bool text_eof(kit_text_file& file) { return text_peek_char(file) == ctrl_z; }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "lintel/support/char_codes.h"
 #include "lintel/support/counted_string.h"
 
 struct kit_text_file;
@@ -67,9 +68,9 @@ void text_write(kit_text_file& file, std::string_view text);
 void text_write_line(kit_text_file& file, std::string_view text);  // text, CR, LF
 void text_flush(kit_text_file& file);
 
-// Input. The next byte, or 26 (Ctrl-Z) at the end of the data; a Ctrl-Z is never taken.
+// Input. The next byte, or Ctrl-Z at the end of the data; a Ctrl-Z is never taken.
 uint8_t text_read_char(kit_text_file& file);
-// The next byte without taking it, or 26 at the end.
+// The next byte without taking it, or Ctrl-Z at the end.
 uint8_t text_peek_char(kit_text_file& file);
 // True at the end of the data or at a Ctrl-Z.
 bool text_eof(kit_text_file& file);
@@ -80,7 +81,7 @@ void text_read_line(kit_text_file& file, cstr<N>& line) {
     line.clear();
     for (;;) {
         uint8_t c = text_peek_char(file);
-        if (c == 26) return;
+        if (c == ctrl_z) return;
         text_read_char(file);
         if (c == 10) return;
         if (c == 13) {

@@ -17,7 +17,6 @@ bool readbas_open_result = false;
 
 namespace {
 
-constexpr uint8_t ctrl_z = 26;
 constexpr int raw_line_capacity = 256;
 
 // Refills an input buffer when it is used up; false when no data is left.

@@ -4,13 +4,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "lintel/support/char_codes.h"
 #include "lintel/support/counted_string.h"
 #include "lintel/support/kit_text_file.h"
 
 constexpr int readbas_buffer_size = 8704;
 constexpr char readbas_comment_char = '#';
 // The one-character text every line or item read at the end of the file gives.
-constexpr std::string_view end_of_data_text = "\x1a";
+constexpr std::string_view end_of_data_text = ctrl_z_text;
 
 extern kit_text_file readbas_file;
 extern uint8_t* readbas_buffer;    // nullptr when no file is open

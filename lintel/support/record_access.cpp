@@ -58,7 +58,7 @@ void seek_record_or_fail(int16_t handle, uint32_t index, uint16_t record_size) {
 }  // namespace
 
 void read_record(std::string_view name, uint32_t index, void* buffer, uint16_t record_size) {
-    int16_t handle = open_or_fail(name, dos_mode_read, 9999);
+    int16_t handle = open_or_fail(name, dos_mode_read, record_read_open_error);
     uint32_t records = record_count(handle, record_size);
     if (index > records) {
         name_handle_file(handle);
@@ -72,7 +72,7 @@ void read_record(std::string_view name, uint32_t index, void* buffer, uint16_t r
 }
 
 void write_record(std::string_view name, uint32_t index, const void* buffer, uint16_t record_size) {
-    int16_t handle = open_or_fail(name, dos_mode_read_write, 9998);
+    int16_t handle = open_or_fail(name, dos_mode_read_write, record_write_open_error);
     uint32_t records = record_count(handle, record_size);
     if (index > records) {
         name_handle_file(handle);

@@ -6,6 +6,7 @@
 #include "lintel/control/caller_log.h"
 #include "lintel/control/caller_record.h"
 #include "lintel/control/pcboard_files.h"
+#include "lintel/support/char_codes.h"
 #include "lintel/support/dos_file.h"
 #include "lintel/support/dos_memory.h"
 #include "lintel/support/file_security.h"
@@ -27,7 +28,6 @@ constexpr int32_t display_block_size = 4096;
 constexpr int max_piece_length = 200;
 constexpr int help_topic_length = 40;
 constexpr int security_text_length = 3;
-constexpr uint8_t end_of_file_mark = 26;
 
 constexpr std::string_view no_macros_directive = "$NOMACS$";
 constexpr std::string_view help_file_directive = "$HELPFILE$";
@@ -126,7 +126,7 @@ void start_again(display_state& d) {
 
 uint8_t next_byte(display_state& d) {
     if (d.position >= d.count) {
-        d.buffer[0] = end_of_file_mark;  // a read of nothing gives the end mark
+        d.buffer[0] = ctrl_z;  // a read of nothing gives the end mark
         int32_t got = dos_read(d.handle, d.buffer, uint16_t(d.buffer_size));
         d.count = got > 0 ? got : 1;
         d.position = 0;
@@ -246,7 +246,7 @@ void show_file(display_state& d) {
         uint8_t c = next_byte(d);
         if (c == '\n') {
             complete_line(d);
-        } else if (c == end_of_file_mark) {
+        } else if (c == ctrl_z) {
             // A last line that sends the help back to the start goes on from there.
             int restarts = d.restarts;
             flush_line(d);

@@ -99,7 +99,7 @@ uint8_t wait_for_key() {
 
     for (;;) {
         check_time_limit();
-        if (caller.end_of_call) return key_call_ended;
+        if (caller.end_of_call) return carrier_lost_code;
 
         if (local_key_pressed()) {
             key_from_remote = false;
@@ -108,7 +108,7 @@ uint8_t wait_for_key() {
                 sysop_key();
                 return key_sysop_handled;
             }
-            if (key == key_call_ended) return key_sysop_handled;
+            if (key == carrier_lost_code) return key_sysop_handled;
             return key;
         }
 
@@ -118,14 +118,14 @@ uint8_t wait_for_key() {
             key_from_remote = true;
             if (!com_carrier()) {
                 check_carrier();
-                if (!com_carrier()) return key_call_ended;
+                if (!com_carrier()) return carrier_lost_code;
             }
             // Key sequences of the caller's terminal are taken out here.
             if (read_caller_key(key)) return key;
         } else {
             // A caller at the console has no carrier, but a hang-up of the host still counts.
             check_carrier();
-            if (caller.end_of_call) return key_call_ended;
+            if (caller.end_of_call) return carrier_lost_code;
         }
 
         int32_t elapsed = seconds_now() - start;
@@ -137,7 +137,7 @@ uint8_t wait_for_key() {
         if (elapsed != previous) {
             if (timeout > 0 && elapsed >= timeout) {
                 keyboard_timeout_expired();
-                return key_call_ended;
+                return carrier_lost_code;
             }
             if (status_redraw_second(int(elapsed % 60))) {
                 show_status_line(status_normal);
@@ -238,9 +238,9 @@ void edit_line(cstr<255>& text, int max_length, bool echo) {
         case key_output_aborted:
             com_purge();
             break;
-        case key_call_ended:
+        case carrier_lost_code:
             check_carrier();
-            text = "\xE3";
+            text = carrier_lost_text;
             return;
         default:
             if (key >= 32) ed.insert(key);

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "lintel/support/char_codes.h"
 #include "lintel/support/counted_string.h"
 
-// Key codes with a fixed meaning.
-constexpr uint8_t key_call_ended = 227;   // end_of_call is set
+// Key codes with a fixed meaning (carrier_lost_code: the call has ended).
 constexpr uint8_t key_output_aborted = 11;  // Ctrl-K / line_counter 2000 and above
 constexpr uint8_t key_sysop_handled = 255;  // a sysop function key was handled
 

@@ -7,6 +7,7 @@
 
 #include "lintel/control/caller_record.h"
 #include "lintel/control/pcboard_files.h"
+#include "lintel/control/pcboard_layout.h"
 #include "lintel/control/time_limits.h"
 #include "lintel/support/byte_fields.h"
 #include "lintel/support/clock_text.h"
@@ -35,28 +36,6 @@ using macro_text = cstr<128>;  // a replacement is cut to 128 characters
 // The first pass restarts at most this often, so a macro whose value names itself ends.
 constexpr int restart_limit = 19;
 constexpr int first_pass_start = 4;  // $5W$: numbers 1 to 3 are the parameter pass
-constexpr int unlimited_download_k = 32767;
-
-// PCBOARD.SYS fields shown by macros.
-constexpr int sys_port_speed_offset = 13;
-constexpr int sys_connect_speed_offset = 18;
-constexpr int sys_speed_width = 5;
-constexpr int sys_download_limit_offset = 63;
-
-// USERS record fields shown by macros.
-constexpr int user_city_offset = 25;
-constexpr int user_data_phone_offset = 61;
-constexpr int user_home_phone_offset = 74;
-constexpr int user_last_date_offset = 87;
-constexpr int user_last_time_offset = 93;
-constexpr int user_times_on_offset = 108;
-constexpr int user_uploads_offset = 111;
-constexpr int user_downloads_offset = 113;
-constexpr int user_day_bytes_offset = 115;
-constexpr int user_expiry_offset = 185;
-constexpr int user_down_bytes_offset = 208;
-constexpr int user_up_bytes_offset = 216;
-constexpr int user_conf_byte_offset = 393;
 
 // message_header fields (BASIC singles).
 constexpr int header_active_messages_offset = 8;
@@ -95,7 +74,7 @@ macro_text single_commas(const uint8_t* mbf) { return with_commas(mbf_single_to_
 using value_source = bool (*)(macro_text& value);
 
 bool connect_speed(macro_text& v) {
-    v = field_trimmed(caller.pcboard_sys, sys_connect_speed_offset, sys_speed_width);
+    v = field_trimmed(caller.pcboard_sys, sys_connect_speed, sys_speed_width);
     return true;
 }
 bool heap_trimmed(const char* heap, macro_text& v) {
@@ -105,18 +84,18 @@ bool heap_trimmed(const char* heap, macro_text& v) {
     return true;
 }
 bool time_left_value(macro_text& v) {
-    v = int_commas(get_i16(caller.pcboard_sys, sys_minutes_left_offset));
+    v = int_commas(get_i16(caller.pcboard_sys, sys_minutes_left));
     return true;
 }
 bool first_name_value(macro_text& v) { v = caller.first_name; return true; }
 bool user_name_value(macro_text& v) { v = caller.user_name; return true; }
 bool day_bytes_value(macro_text& v) {
-    v = with_commas(mbf_bytes_k_text(caller.user_record + user_day_bytes_offset));
+    v = with_commas(mbf_bytes_k_text(caller.user_record + user_bytes_today));
     return true;
 }
 bool download_limit_value(macro_text& v) {
-    int16_t limit = get_i16(caller.pcboard_sys, sys_download_limit_offset);
-    if (limit == unlimited_download_k) {
+    int16_t limit = get_i16(caller.pcboard_sys, sys_download_limit);
+    if (limit == sys_unlimited_download_k) {
         v = "Unlimited";
     } else {
         cstr<9> k(int_to_text(limit));
@@ -126,7 +105,7 @@ bool download_limit_value(macro_text& v) {
     return true;
 }
 bool downloads_left_value(macro_text& v) {
-    if (get_i16(caller.pcboard_sys, sys_download_limit_offset) == unlimited_download_k) {
+    if (get_i16(caller.pcboard_sys, sys_download_limit) == sys_unlimited_download_k) {
         v = "Unlimited";
     } else {
         cstr<9> k(word_to_text(download_k_left()));
@@ -188,7 +167,7 @@ constexpr macro_entry macro_table[macro_count] = {
     VALUE("$7L$", v = long_commas(param_7l); return true;),
     VALUE("$8S$", v = single_commas(param_8s); return true;),
     {"$C$", macro_kind::value, connect_speed, nullptr},
-    VALUE("$B$", v = field_trimmed(caller.pcboard_sys, sys_port_speed_offset, sys_speed_width);
+    VALUE("$B$", v = field_trimmed(caller.pcboard_sys, sys_port_speed, sys_speed_width);
           return true;),
     VALUE("$N$", v = int_commas(caller.com_port); return true;),
     VALUE("$R$", v = caller.door_res_name; return true;),
@@ -198,40 +177,42 @@ constexpr macro_entry macro_table[macro_count] = {
     VALUE("$MAIL$", v = caller.mail_name; return true;),
     VALUE("$SYSOP$", return heap_trimmed(caller.system_settings.sysop_name, v);),
     {"$NAME$", macro_kind::value, user_name_value, nullptr},
-    VALUE("$CONF$", v = word_to_text(caller.user_record[user_conf_byte_offset]); return true;),
+    VALUE("$CONF$", v = word_to_text(caller.user_record[user_conference_shown]); return true;),
     {"$TIME$", macro_kind::value, time_left_value, nullptr},
     VALUE("$NODE$", return heap_trimmed(caller.system_settings.node_name, v);),
     VALUE("$CONFNUM$", v = int_commas(caller.conference); return true;),
     VALUE("@BOARDNAME@", return heap_trimmed(caller.system_settings.board_name, v);),
     {"@BYTELIMIT@", macro_kind::value, download_limit_value, nullptr},
     {"@BYTESLEFT@", macro_kind::value, downloads_left_value, nullptr},
-    VALUE("@CITY@", v = field_trimmed(caller.user_record, user_city_offset, 24); return true;),
-    VALUE("@DATAPHONE@", v = field_trimmed(caller.user_record, user_data_phone_offset, 13);
+    VALUE("@CITY@", v = field_trimmed(caller.user_record, user_city, user_city_width); return true;),
+    VALUE("@DATAPHONE@", v = field_trimmed(caller.user_record, user_data_phone, user_phone_width);
           return true;),
     {"@DAYBYTES@", macro_kind::value, day_bytes_value, nullptr},
-    VALUE("@DLBYTES@", v = with_commas(mbf_bytes_k_text(caller.user_record + user_down_bytes_offset));
+    VALUE("@DLBYTES@", v = with_commas(mbf_bytes_k_text(caller.user_record + user_total_downloaded));
           return true;),
-    VALUE("@DLFILES@", v = word_commas(get_u16(caller.user_record, user_downloads_offset)); return true;),
-    VALUE("@EXPDATE@", v = yymmdd_to_mmddyy(get_chars(caller.user_record, user_expiry_offset, 6));
+    VALUE("@DLFILES@", v = word_commas(get_u16(caller.user_record, user_downloads)); return true;),
+    VALUE("@EXPDATE@",
+          v = yymmdd_to_mmddyy(get_chars(caller.user_record, user_expiration_date, yymmdd_width));
           return true;),
     {"@FIRST@", macro_kind::value, first_name_value, nullptr},
-    VALUE("@HOMEPHONE@", v = field_trimmed(caller.user_record, user_home_phone_offset, 13);
+    VALUE("@HOMEPHONE@", v = field_trimmed(caller.user_record, user_home_phone, user_phone_width);
           return true;),
     VALUE("@INCONF@", v = caller.conference_name; return true;),
-    VALUE("@LASTDATEON@", v = yymmdd_to_mmddyy(get_chars(caller.user_record, user_last_date_offset, 6));
+    VALUE("@LASTDATEON@",
+          v = yymmdd_to_mmddyy(get_chars(caller.user_record, user_last_date_on, yymmdd_width));
           return true;),
-    VALUE("@LASTTIMEON@", v = field_text(caller.user_record, user_last_time_offset, 5); return true;),
+    VALUE("@LASTTIMEON@", v = field_text(caller.user_record, user_last_time_on, hh_mm_width); return true;),
     {"@NUMCALLS@", macro_kind::value, message_callers_value, nullptr},
-    VALUE("@NUMTIMESON@", v = word_commas(get_u16(caller.user_record, user_times_on_offset)); return true;),
+    VALUE("@NUMTIMESON@", v = word_commas(get_u16(caller.user_record, user_times_on)); return true;),
     VALUE("@SECURITY@", v = int_commas(caller.security_level); return true;),
     VALUE("@SYSDATE@", v = date_text(); return true;),
     VALUE("@SYSTIME@", v = time_text(); return true;),
     {"@TIMELEFT@", macro_kind::value, time_left_value, nullptr},
-    VALUE("@TIMELIMIT@", v = int_commas(get_i16(caller.pcboard_sys, sys_allowed_offset)); return true;),
+    VALUE("@TIMELIMIT@", v = int_commas(get_i16(caller.pcboard_sys, sys_time_allowed)); return true;),
     VALUE("@TIMEUSED@", v = int_commas(minutes_used()); return true;),
-    VALUE("@UPBYTES@", v = with_commas(mbf_bytes_k_text(caller.user_record + user_up_bytes_offset));
+    VALUE("@UPBYTES@", v = with_commas(mbf_bytes_k_text(caller.user_record + user_total_uploaded));
           return true;),
-    VALUE("@UPFILES@", v = word_commas(get_u16(caller.user_record, user_uploads_offset)); return true;),
+    VALUE("@UPFILES@", v = word_commas(get_u16(caller.user_record, user_uploads)); return true;),
     {"@USER@", macro_kind::value, user_name_value, nullptr},
     VALUE("$LASTMSGNO$", v = long_commas(caller.last_message_number); return true;),
     VALUE("$MSGCOUNT$", v = single_commas(message_header + header_active_messages_offset); return true;),
@@ -329,7 +310,6 @@ bool perform(const macro_entry& macro, work_buffer& work, int at) {
 
 // While the debug log is open and the caller has a language extension, a text that begins
 // with { is left as it is.
-constexpr int sys_language_offset = 80;
 constexpr char language_text_mark = '{';
 }  // namespace
 
@@ -351,7 +331,7 @@ void reset_macros() {
 
 void expand_macros(cstr<255>& text) {
     if (!text.find_char('$') && !text.find_char('@')) return;
-    if (caller.debug_log_open && caller.pcboard_sys[sys_language_offset] != ' ' &&
+    if (caller.debug_log_open && caller.pcboard_sys[sys_language] != ' ' &&
         text.first() == uint8_t(language_text_mark))
         return;
 

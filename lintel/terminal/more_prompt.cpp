@@ -5,6 +5,7 @@
 #include "lintel/control/caller_record.h"
 #include "lintel/control/debug_log.h"
 #include "lintel/control/pcboard_files.h"
+#include "lintel/control/pcboard_layout.h"
 #include "lintel/control/time_limits.h"
 #include "lintel/support/dos_file.h"
 #include "lintel/support/kit_text_file.h"
@@ -34,8 +35,7 @@ constexpr int min_page_length = 5;
 constexpr int translation_line_length = 129;
 
 // The caller's page length: a byte of the USERS record.
-constexpr int users_page_length_offset = 110;
-int page_length() { return caller.user_record[users_page_length_offset]; }
+int page_length() { return caller.user_record[user_page_length]; }
 
 // Takes a trailing " NS" or ";NS" off command_line: the answer asks for non-stop output.
 void take_non_stop_suffix() {

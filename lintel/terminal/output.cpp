@@ -6,6 +6,7 @@
 #include "lintel/control/caller_log.h"
 #include "lintel/control/caller_record.h"
 #include "lintel/control/debug_log.h"
+#include "lintel/control/pcboard_layout.h"
 #include "lintel/control/time_limits.h"
 #include "lintel/serial/com_driver.h"
 #include "lintel/support/number_text.h"
@@ -25,10 +26,6 @@ constexpr char cr = 13;
 constexpr char lf = 10;
 constexpr uint8_t extended_key = 0;
 constexpr int printer_echo_limit = 128;  // the printer gets at most this much of one text
-
-// PCBOARD.SYS switches that steer the output steps ("-1" on, " 0" off).
-constexpr int sys_display_offset = 0;
-constexpr int sys_caller_alarm_offset = 6;
 
 // One local key per call: extended keys go to the sysop's key handler, Ctrl-K purges,
 // the carrier-lost code is dropped, anything else waits in type_ahead (dropped when full).
@@ -89,7 +86,7 @@ void put_raw(std::string_view text_in) {
 
     // With the caller alarm off the local side does not sound a leading bell; the caller,
     // the debug log and the printer have it already.
-    if (text.first() == bel && caller.pcboard_sys[sys_caller_alarm_offset] == ' ') text.erase(1, 1);
+    if (text.first() == bel && caller.pcboard_sys[sys_caller_alarm] == ' ') text.erase(1, 1);
     if (text.empty()) return;
 
     if (text.first() == cr) {
@@ -97,7 +94,7 @@ void put_raw(std::string_view text_in) {
     } else {
         last_line.append(text);
     }
-    if (caller.pcboard_sys[sys_display_offset] == '-') local_write(text);
+    if (caller.pcboard_sys[sys_display_switch] == '-') local_write(text);
 }
 
 void put_char(char c) { put_raw(std::string_view(&c, 1)); }

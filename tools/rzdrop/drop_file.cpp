@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lintel/control/pcboard_layout.h"
+#include "lintel/support/char_codes.h"
 #include "tools/common/tool_files.h"
 
 drop_caller dropped_caller;
@@ -128,7 +129,7 @@ std::string shown_text(std::string_view text) {
 // The lines of a text file: LF or CR LF ends, a last line without one, a DOS end-of-file
 // mark (Ctrl-Z) ending the text.
 std::vector<std::string_view> split_lines(std::string_view data) {
-    size_t eof = data.find('\x1a');
+    size_t eof = data.find(char(ctrl_z));
     if (eof != std::string_view::npos) data = data.substr(0, eof);
     std::vector<std::string_view> lines;
     while (!data.empty()) {
@@ -304,15 +305,15 @@ bool parse_pcboard_sys(std::string_view shown, std::string_view data, std::strin
         return false;
     }
     drop_caller& c = dropped_caller;
-    c.full_name = text_at(data, sys_full_name, 25);
+    c.full_name = text_at(data, sys_full_name, sys_full_name_width);
     if (c.full_name.empty() || uint8_t(c.full_name.first()) <= ' ') {
         *error = std::string(shown) + " offset " + std::to_string(sys_full_name) + ": no caller's name";
         return false;
     }
-    c.first_name = text_at(data, sys_first_name, 15);
+    c.first_name = text_at(data, sys_first_name, sys_first_name_width);
     char mode = data[size_t(sys_graphics_mode)];
     c.graphics_mode = mode == 'Y' || mode == '7' ? mode : 'N';
-    std::string_view connect = text_at(data, sys_connect_speed, 5);
+    std::string_view connect = text_at(data, sys_connect_speed, sys_speed_width);
     long speed = 0;
     if (!connect.empty() && upper(connect.front()) == 'L') c.line = drop_line_kind::local;
     else {

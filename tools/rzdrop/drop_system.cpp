@@ -42,27 +42,27 @@ std::string drop_pcboard_sys(const host_date_time& now) {
     // A local call keeps the speeds of a console run; a remote one gives one speed twice,
     // since the hang-up waits longer when the two differ.
     std::string speed = local ? "19200" : std::to_string(c.speed);
-    put_text(image, sys_display_switch, 2, "-1");
-    put_text(image, sys_printer_switch, 2, " 0");
-    put_text(image, sys_page_bell, 2, " 0");
-    put_text(image, sys_caller_alarm, 2, " 0");
+    put_text(image, sys_display_switch, sys_switch_width, "-1");
+    put_text(image, sys_printer_switch, sys_switch_width, " 0");
+    put_text(image, sys_page_bell, sys_switch_width, " 0");
+    put_text(image, sys_caller_alarm, sys_switch_width, " 0");
     image[size_t(sys_sysop_flag)] = ' ';
-    put_text(image, sys_error_corrected, 2, " 0");
+    put_text(image, sys_error_corrected, sys_switch_width, " 0");
     image[size_t(sys_graphics_mode)] = c.graphics_mode;
-    put_text(image, sys_port_speed, 5, speed);
-    put_text(image, sys_connect_speed, 5, local ? "Local" : speed);
+    put_text(image, sys_port_speed, sys_speed_width, speed);
+    put_text(image, sys_connect_speed, sys_speed_width, local ? "Local" : speed);
     put_word(image, sys_user_record_number, 1);
-    put_text(image, sys_first_name, 15, c.first_name);
+    put_text(image, sys_first_name, sys_first_name_width, c.first_name);
     put_word(image, sys_logon_minute, now.hour * 60 + now.minute);
     put_word(image, sys_time_adjustment, 0);
-    put_text(image, sys_logon_time, 5, hh_mm(now));
+    put_text(image, sys_logon_time, hh_mm_width, hh_mm(now));
     put_word(image, sys_time_allowed, c.minutes_left);
-    put_word(image, sys_download_limit, 32767);  // the host keeps the caller's downloads
+    put_word(image, sys_download_limit, sys_unlimited_download_k);  // the host keeps the caller's downloads
     image[size_t(sys_conference_byte)] = '\0';
     put_word(image, sys_conference_add_time, 0);
     put_word(image, sys_credit_minutes, 0);
-    put_text(image, sys_language, 4, "");
-    put_text(image, sys_full_name, 25, c.full_name);
+    put_text(image, sys_language, sys_language_width, "");
+    put_text(image, sys_full_name, sys_full_name_width, c.full_name);
     put_word(image, sys_minutes_left, c.minutes_left);
     return image;
 }
@@ -70,10 +70,10 @@ std::string drop_pcboard_sys(const host_date_time& now) {
 std::string drop_user_record(const host_date_time& now) {
     const drop_caller& c = dropped_caller;
     std::string r(size_t(user_record_size), ' ');
-    put_text(r, user_full_name, 25, c.full_name);
-    put_text(r, user_city, 24, c.city);
-    put_text(r, user_last_date_on, 6, yymmdd(now));
-    put_text(r, user_last_time_on, 5, hh_mm(now));
+    put_text(r, user_full_name, user_full_name_width, c.full_name);
+    put_text(r, user_city, user_city_width, c.city);
+    put_text(r, user_last_date_on, yymmdd_width, yymmdd(now));
+    put_text(r, user_last_time_on, hh_mm_width, hh_mm(now));
     r[size_t(user_expert_mode)] = 'N';
     r[size_t(user_security_level)] = char(c.security_level);
     put_word(r, user_times_on, 1);
@@ -82,7 +82,7 @@ std::string drop_user_record(const host_date_time& now) {
     put_word(r, user_downloads, 0);
     put_zeros(r, user_bytes_today, mbf_double_size);
     put_word(r, user_minutes_today, 0);
-    put_text(r, user_expiration_date, 6, "000000");  // never expires
+    put_text(r, user_expiration_date, yymmdd_width, "000000");  // never expires
     r[size_t(user_expired_security)] = '\0';
     r[size_t(user_last_conference)] = '\0';
     put_zeros(r, user_total_downloaded, mbf_double_size);

@@ -34,6 +34,7 @@
 #include "platform/host_line.h"
 #include "platform/host_shell.h"
 #include "platform/host_wait.h"
+#include "tests/support/pcboard_sys_offsets.h"
 
 namespace console_test {
 
@@ -81,11 +82,11 @@ inline void start_call(const host_date_time& now = moment(10, 0)) {
     put_chars(caller.pcboard_sys, sys_page_bell, 2, " 0");
     put_chars(caller.pcboard_sys, sys_caller_alarm, 2, " 0");
     put_chars(caller.pcboard_sys, sys_error_corrected, 2, " 0");
-    put_u16(caller.pcboard_sys, sys_logon_minute_offset, 600);
-    put_u16(caller.pcboard_sys, sys_allowed_offset, 1000);
-    put_u16(caller.pcboard_sys, sys_adjustment_offset, 0);
-    put_u16(caller.pcboard_sys, sys_add_time_offset, 0);
-    put_u16(caller.pcboard_sys, sys_credit_offset, 0);
+    put_u16(caller.pcboard_sys, test_sys::logon_minute, 600);
+    put_u16(caller.pcboard_sys, test_sys::time_allowed, 1000);
+    put_u16(caller.pcboard_sys, test_sys::time_adjustment, 0);
+    put_u16(caller.pcboard_sys, test_sys::conference_add_time, 0);
+    put_u16(caller.pcboard_sys, test_sys::credit_minutes, 0);
     put_chars(caller.pcboard_sys, sys_logon_time, 5, "10:00");
     std::memset(caller.user_record, ' ', 200);
     std::memset(caller.user_record + 200, 0, user_record_size - 200);

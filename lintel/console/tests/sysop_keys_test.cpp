@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lintel/console/tests/console_test_setup.h"
+#include "tests/support/pcboard_sys_offsets.h"
 
 using namespace console_test;
 
@@ -88,7 +89,7 @@ TEST(SysopKeys, ArrowsChangeTheTimeLeft) {
     };
     for (const time_case& c : cases) {
         start_call();
-        put_u16(caller.pcboard_sys, sys_allowed_offset, uint16_t(c.allowed));
+        put_u16(caller.pcboard_sys, test_sys::time_allowed, uint16_t(c.allowed));
         sysop_key_scan(c.key);
         EXPECT_EQ(minutes_left(), c.left_after) << c.allowed << " minutes, key " << int(c.key);
     }

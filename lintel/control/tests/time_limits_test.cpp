@@ -17,6 +17,7 @@
 #include "platform/host_line.h"
 #include "platform/host_process.h"
 #include "platform/host_wait.h"
+#include "tests/support/pcboard_sys_offsets.h"
 
 namespace {
 
@@ -70,8 +71,8 @@ protected:
     }
 
     void caller_times(int logon_hour, int logon_minute, int allowed) {
-        put_u16(caller.pcboard_sys, sys_logon_minute_offset, uint16_t(logon_hour * 60 + logon_minute));
-        put_u16(caller.pcboard_sys, sys_allowed_offset, uint16_t(allowed));
+        put_u16(caller.pcboard_sys, test_sys::logon_minute, uint16_t(logon_hour * 60 + logon_minute));
+        put_u16(caller.pcboard_sys, test_sys::time_allowed, uint16_t(allowed));
     }
     void event_at(const char* time, int margin, bool no_cut = false) {
         caller.system_settings.event_active = true;
@@ -104,13 +105,13 @@ TEST_F(TimeLimits, MinutesUsedAndLeftAcrossMidnight) {
         SCOPED_TRACE("case " + std::to_string(i));
         SetUp();
         caller_times(c.logon_h, c.logon_m, c.allowed);
-        put_u16(caller.pcboard_sys, sys_adjustment_offset, uint16_t(c.adjustment));
-        put_u16(caller.pcboard_sys, sys_add_time_offset, uint16_t(c.add_time));
-        put_u16(caller.pcboard_sys, sys_credit_offset, uint16_t(c.credit));
+        put_u16(caller.pcboard_sys, test_sys::time_adjustment, uint16_t(c.adjustment));
+        put_u16(caller.pcboard_sys, test_sys::conference_add_time, uint16_t(c.add_time));
+        put_u16(caller.pcboard_sys, test_sys::credit_minutes, uint16_t(c.credit));
         host_clock_use_fake(at(c.now_h, c.now_m));
         EXPECT_EQ(minutes_used(), c.want_used);
         EXPECT_EQ(minutes_left(), c.want_left);
-        EXPECT_EQ(get_i16(caller.pcboard_sys, sys_minutes_left_offset), c.want_left);
+        EXPECT_EQ(get_i16(caller.pcboard_sys, test_sys::minutes_left), c.want_left);
     }
 }
 

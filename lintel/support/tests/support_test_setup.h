@@ -29,6 +29,7 @@
 #include "platform/host_process.h"
 #include "platform/host_stdio.h"
 #include "platform/host_wait.h"
+#include "tests/support/pcboard_sys_offsets.h"
 
 namespace support_test {
 
@@ -141,8 +142,8 @@ protected:
         caller.bios_method = true;
         caller.security_level = 10;
         host_date_time now = host_now();
-        put_u16(caller.pcboard_sys, sys_logon_minute_offset, uint16_t(now.hour * 60 + now.minute));
-        put_u16(caller.pcboard_sys, sys_allowed_offset, 1000);
+        put_u16(caller.pcboard_sys, test_sys::logon_minute, uint16_t(now.hour * 60 + now.minute));
+        put_u16(caller.pcboard_sys, test_sys::time_allowed, 1000);
         com_open();
         line_counter = 1;
     }

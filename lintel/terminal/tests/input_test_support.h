@@ -22,6 +22,7 @@
 #include "platform/host_env.h"
 #include "platform/host_line.h"
 #include "platform/host_wait.h"
+#include "tests/support/pcboard_sys_offsets.h"
 
 namespace input_test {
 
@@ -69,8 +70,8 @@ inline void start_call() {
     caller.bios_method = true;
     caller.graphics = false;
     caller.security_level = 10;
-    put_u16(caller.pcboard_sys, sys_logon_minute_offset, 600);
-    put_u16(caller.pcboard_sys, sys_allowed_offset, 1000);
+    put_u16(caller.pcboard_sys, test_sys::logon_minute, 600);
+    put_u16(caller.pcboard_sys, test_sys::time_allowed, 1000);
     caller.pcboard_sys[0] = '-';  // local display on
     caller.pcboard_sys[1] = '1';
     com_open();

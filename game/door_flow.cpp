@@ -22,11 +22,16 @@
 
 static bool is_no(std::string_view answer) { return answer == "n" || answer == "N"; }
 
+// Text files are shown through a block of this size: a large screen in few reads.
+static constexpr int32_t text_file_block_size = 16384;
+static uint8_t text_file_block[text_file_block_size];
+
 // Shows a text file line by line without macro expansion; a missing file shows the
 // not-found line and waits for one key.
 static void show_text_file(std::string_view name, std::string_view not_found) {
     kit_text_file file;
     text_assign(file, name);
+    text_lend_buffer(file, text_file_block, text_file_block_size);
     if (text_reset(file) != 0) {
         put_line(not_found);
         get_key();

@@ -388,8 +388,18 @@ int modem_bits() {
     return bits;
 }
 
+// The look costs a poll(): it runs at most this often, and at once when the door's own wait
+// saw the line hang up.
+constexpr int64_t hang_up_look_interval_ms = 20;
+int64_t last_hang_up_look_ms = 0;
+
 bool real_carrier() {
-    look_for_hang_up();
+    int64_t now = host_monotonic_ms();
+    if (host_wait_hung_up(host_wait_line_slot) || now - last_hang_up_look_ms >= hang_up_look_interval_ms ||
+        now < last_hang_up_look_ms) {
+        last_hang_up_look_ms = now;
+        look_for_hang_up();
+    }
     if (!usable() || host_hangup_signalled()) return false;
     return !real.modem_lines || (modem_bits() & TIOCM_CD) != 0;
 }

@@ -3,6 +3,8 @@
 // whenever the door calls the driver or waits. Ctrl-K's purge itself is com_purge's.
 #include "lintel/serial/com_driver.h"
 
+#include <cstring>
+
 #include "lintel/control/caller_record.h"
 #include "lintel/support/env_flag.h"
 #include "lintel/support/give_up_time.h"
@@ -56,11 +58,35 @@ void store(com_queue& q, uint8_t byte) {
     q.count++;
 }
 
+// Queues count bytes (the caller made room) in at most two copies around the wrap.
+void store_bytes(com_queue& q, const uint8_t* bytes, int count) {
+    int to_end = com_queue_size + 1 - q.write_index;
+    int first = count < to_end ? count : to_end;
+    std::memcpy(q.bytes + q.write_index, bytes, size_t(first));
+    if (count > first) std::memcpy(q.bytes + 1, bytes + first, size_t(count - first));
+    int next = q.write_index + count;
+    q.write_index = int16_t(next > com_queue_size ? next - com_queue_size : next);
+    q.count = int16_t(q.count + count);
+}
+
 uint8_t take(com_queue& q) {
     uint8_t byte = q.bytes[q.read_index];
     q.read_index = advance(q.read_index);
     q.count--;
     return byte;
+}
+
+// Drops the count oldest bytes (at most what is queued).
+void drop_bytes(com_queue& q, int count) {
+    int next = q.read_index + count;
+    q.read_index = int16_t(next > com_queue_size ? next - com_queue_size : next);
+    q.count = int16_t(q.count - count);
+}
+
+// The oldest bytes that lie in one piece up to the end of the ring.
+int contiguous_count(const com_queue& q) {
+    int to_end = com_queue_size + 1 - q.read_index;
+    return q.count < to_end ? q.count : to_end;
 }
 
 // Opens the host endpoint of com_port once; after com_close the BIOS method opens it again
@@ -161,25 +187,24 @@ void receive_from_line() {
         if (n <= 0) break;
         for (int i = 0; i < n; i++) receive_byte(chunk[i]);
         budget -= n;
+        // A short read took all that was waiting: another would only find nothing.
+        if (n < read_chunk) break;
     }
 }
 
-// Sends what the transmit queue holds in one write where the line takes it.
+// Sends what the transmit queue holds straight from the ring, in one write per piece (two
+// where the queue wraps), as far as the line takes it.
 void transmit_to_line() {
     if (com_driver.transmit_busy) return;
     com_driver.transmit_busy = true;
     com_queue& q = com_driver.transmit;
     while (q.count > 0 && !com_driver.output_paused && (caller.cts_check_off || host_line.cts())) {
-        uint8_t linear[com_queue_size];
-        int16_t index = q.read_index;
-        for (int i = 0; i < q.count; i++) {
-            linear[i] = q.bytes[index];
-            index = advance(index);
-        }
-        int sent = host_line.write(linear, q.count);
+        int piece = contiguous_count(q);
+        int sent = host_line.write(q.bytes + q.read_index, piece);
         if (sent <= 0) break;
         com_driver.output_stuck = false;
-        for (int i = 0; i < sent; i++) take(q);
+        drop_bytes(q, sent);
+        if (sent < piece) break;  // the line is full for now
     }
     com_driver.transmit_busy = false;
 }
@@ -241,21 +266,27 @@ void bios_poll() {
     update_watch();
 }
 
-// The BIOS send of one byte: waits for CTS and room, within the same bound as the
-// interrupt method's waits. False when the byte could not be sent.
-bool bios_send_byte(uint8_t byte, int64_t& last_progress) {
-    for (;;) {
-        if (!host_line.alive()) return false;
+// The BIOS send of a text: as much of it as the line takes in one write while CTS is on,
+// the rest after a wait for room, within the same bound as the interrupt method's waits.
+void bios_send_text(std::string_view text) {
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    int left = int(text.size());
+    int64_t last_progress = host_monotonic_ms();
+    while (left > 0) {
+        if (!host_line.alive()) return;
         bool cts_on = caller.cts_check_off || host_line.cts();
-        if (cts_on && host_line.write(&byte, 1) == 1) {
+        int sent = cts_on ? host_line.write(bytes, left) : 0;
+        if (sent > 0) {
             com_driver.output_stuck = false;
             last_progress = host_monotonic_ms();
-            return true;
+            bytes += sent;
+            left -= sent;
+            continue;
         }
-        if (com_driver.output_stuck) return false;
+        if (com_driver.output_stuck) return;
         if (host_monotonic_ms() - last_progress >= stall_limit_ms()) {
             com_driver.output_stuck = true;
-            return false;
+            return;
         }
         if (cts_on) host_line.wait_writable(wait_poll_ms);
         else host_sleep_ms(cts_poll_ms);
@@ -347,20 +378,17 @@ void com_send(std::string_view text) {
     if (caller.com_port == 0 || com_driver.carrier_gone) return;
     if (text.size() > 255) text = text.substr(0, 255);
     if (!interrupt_method()) {
-        if (!line_ready()) return;
-        int64_t last_progress = host_monotonic_ms();
-        for (char c : text)
-            if (!bios_send_byte(uint8_t(c), last_progress)) break;
+        if (line_ready()) bios_send_text(text);
         return;
     }
-    if (com_driver.transmit.count > com_send_limit) com_wait_room();
-    for (char c : text)
-        if (com_driver.transmit.count < com_queue_size) store(com_driver.transmit, uint8_t(c));
-    // Queued bytes leave together when a line ends, when the door next waits, reads or
-    // flushes, or when the queue holds more than the room level: a line's texts, CR and
-    // LF go out in one write instead of one write each.
-    bool line_end = !text.empty() && text.back() == '\n';
-    if (line_end || com_driver.transmit.count > com_room_level) com_service();
+    com_queue& q = com_driver.transmit;
+    if (q.count > com_send_limit) com_wait_room();
+    int room = com_queue_size - q.count;
+    int count = int(text.size()) < room ? int(text.size()) : room;  // a full queue drops the rest
+    store_bytes(q, reinterpret_cast<const uint8_t*>(text.data()), count);
+    // Queued bytes leave together when the queue passes the room level, or when the door
+    // next waits, reads or flushes: many lines in one write instead of a write per line.
+    if (q.count > com_room_level) com_service();
 }
 
 bool com_char_ready() {

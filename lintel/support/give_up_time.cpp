@@ -1,6 +1,8 @@
-// Giving up the time slice: a short block on the watched inputs instead of a multitasker call.
+// Giving up the time slice: a block on the watched inputs, until the next second of the
+// clock, instead of a multitasker call.
 #include "lintel/support/give_up_time.h"
 
+#include "platform/host_clock.h"
 #include "platform/host_wait.h"
 
 uint8_t multitasker_mode = 3;
@@ -15,5 +17,12 @@ void reset_give_up_time() { multitasker_mode = multitasker_unknown; }
 void give_up_time() {
     // The host's scheduler stands in for DESQview and DoubleDOS.
     if (multitasker_mode == multitasker_unknown) multitasker_mode = multitasker_none;
-    host_wait_for_input(give_up_time_ms);
+    host_wait_for_input(give_up_time_ms());
+}
+
+int give_up_time_ms() {
+    // The clock gives hundredths: the wait ends at the boundary or up to 10 ms after it,
+    // never before it, so that a second is never looked at twice.
+    host_date_time now = host_now();
+    return 1000 - now.hundredth * 10;
 }

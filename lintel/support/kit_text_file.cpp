@@ -190,3 +190,12 @@ uint8_t text_peek_char(kit_text_file& file) {
 }
 
 bool text_eof(kit_text_file& file) { return text_peek_char(file) == ctrl_z; }
+
+std::string_view text_take_plain(kit_text_file& file) {
+    if (file.mode != text_input) return {};
+    const uint8_t* buffer = text_buffer(file);
+    int32_t start = file.buffer_pos, end = file.buffer_pos;
+    while (end < file.buffer_end && buffer[end] != 10 && buffer[end] != 13 && buffer[end] != ctrl_z) end++;
+    file.buffer_pos = end;
+    return std::string_view(reinterpret_cast<const char*>(buffer + start), size_t(end - start));
+}

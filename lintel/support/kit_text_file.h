@@ -74,20 +74,21 @@ uint8_t text_read_char(kit_text_file& file);
 uint8_t text_peek_char(kit_text_file& file);
 // True at the end of the data or at a Ctrl-Z.
 bool text_eof(kit_text_file& file);
+// The bytes of the buffer up to the next CR, LF or Ctrl-Z (or the buffer's end), taken at
+// once; empty when such a byte or the end of the buffer comes next. Nothing is refilled.
+std::string_view text_take_plain(kit_text_file& file);
 // A line as DOS text files are read: up to CR LF (or LF), Ctrl-Z or the end; characters
 // past the capacity are skipped with the rest of the line.
 template <int N>
 void text_read_line(kit_text_file& file, cstr<N>& line) {
     line.clear();
     for (;;) {
-        uint8_t c = text_peek_char(file);
+        line.append(text_take_plain(file));
+        uint8_t c = text_peek_char(file);  // a buffer taken to its end is refilled here
         if (c == ctrl_z) return;
+        if (c != 10 && c != 13) continue;
         text_read_char(file);
-        if (c == 10) return;
-        if (c == 13) {
-            if (text_peek_char(file) == 10) text_read_char(file);
-            return;
-        }
-        line.append_char(char(c));
+        if (c == 13 && text_peek_char(file) == 10) text_read_char(file);
+        return;
     }
 }

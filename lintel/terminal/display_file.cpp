@@ -23,7 +23,7 @@ namespace {
 
 // Blocks of at most this many bytes, and at most a quarter of the largest free block, so
 // that large displays work with little memory left.
-constexpr int32_t display_block_size = 4096;
+constexpr int32_t display_block_size = 16384;
 // A line longer than this is shown in pieces without line ends between them.
 constexpr int max_piece_length = 200;
 constexpr int help_topic_length = 40;

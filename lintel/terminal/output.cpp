@@ -13,6 +13,7 @@
 #include "lintel/terminal/line_input.h"
 #include "lintel/terminal/local_console.h"
 #include "lintel/terminal/macros.h"
+#include "platform/host_clock.h"
 
 int16_t line_counter = 0;
 cstr<255> last_line;
@@ -26,6 +27,11 @@ constexpr char cr = 13;
 constexpr char lf = 10;
 constexpr uint8_t extended_key = 0;
 constexpr int printer_echo_limit = 128;  // the printer gets at most this much of one text
+// Line ends look for a lost carrier at most this often: a look costs system calls, and a
+// long display would otherwise make them at every line.
+constexpr int64_t carrier_check_interval_ms = 20;
+int64_t last_carrier_check_ms = 0;
+bool carrier_checked = false;  // no look since reset_output
 
 // One local key per call: extended keys go to the sysop's key handler, Ctrl-K purges,
 // the carrier-lost code is dropped, anything else waits in type_ahead (dropped when full).
@@ -60,6 +66,7 @@ void reset_output() {
     type_ahead.clear();
     last_color.clear();
     log_off_display = false;
+    carrier_checked = false;
     reset_colors();
 }
 
@@ -110,7 +117,13 @@ void put_spaces(int count) {
 
 void put_newline() {
     com_wait_room();
-    check_carrier();
+    int64_t now = host_monotonic_ms();
+    if (!carrier_checked || now - last_carrier_check_ms >= carrier_check_interval_ms ||
+        now < last_carrier_check_ms) {
+        carrier_checked = true;
+        last_carrier_check_ms = now;
+        check_carrier();
+    }
     put_raw(std::string_view(&cr, 1));
     put_raw(std::string_view(&lf, 1));
     if (line_counter < counting_ceiling(line_counter)) line_counter = int16_t(line_counter + 1);

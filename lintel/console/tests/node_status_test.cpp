@@ -168,6 +168,7 @@ TEST(DosShell, RunsTheCommandProcessorAndComesBack) {
     EXPECT_NE(screen_during_shell.find("Sysop exited to DOS at 10:00"), std::string::npos);
     EXPECT_NE(screen_during_shell.find("Type EXIT to return to RZ 1.9"), std::string::npos);
     EXPECT_EQ(screen_during_shell.find("old text"), std::string::npos);
+    com_flush();  // what is queued goes out when the door next waits
     std::string out = sent();
     EXPECT_NE(out.find("Sysop exited to DOS at 10:00"), std::string::npos);
     EXPECT_NE(out.find("Sysop back from DOS at 10:00"), std::string::npos);

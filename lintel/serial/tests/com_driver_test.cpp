@@ -209,8 +209,8 @@ TEST_F(ComDriver, ReadWithoutCarrierGives227AndResumesOutput) {
     EXPECT_FALSE(com_carrier());
 }
 
-// A line's texts, CR and LF leave in one write; a prompt leaves when the door next reads,
-// waits or flushes; a long run of output leaves in few large writes.
+// Queued output leaves when the door next reads, waits or flushes, or when the queue passes
+// the room level: many lines in one write, and a long run of output in few large writes.
 TEST_F(ComDriver, QueuedOutputLeavesInFewWrites) {
     open_port(false);
     for (int i = 0; i < 3; i++) {
@@ -218,12 +218,14 @@ TEST_F(ComDriver, QueuedOutputLeavesInFewWrites) {
         com_send("\r");
         com_send("\n");
     }
-    EXPECT_EQ(fake_line.write_calls, 3);
-    EXPECT_EQ(fake_line.from_door.size(), 36u);
     com_send("prompt > ");
-    EXPECT_EQ(fake_line.write_calls, 3);
+    EXPECT_EQ(fake_line.write_calls, 0);
     EXPECT_FALSE(com_char_ready());  // a read sends what is queued
-    EXPECT_EQ(fake_line.from_door.substr(36), "prompt > ");
+    EXPECT_EQ(fake_line.write_calls, 1);
+    EXPECT_EQ(fake_line.from_door, "0123456789\r\n0123456789\r\n0123456789\r\nprompt > ");
+    com_send("waits");
+    host_wait_real.wait_for_input(0);  // so does the door's wait
+    EXPECT_EQ(fake_line.from_door.substr(45), "waits");
 
     fake_line.write_room = 0;
     for (int i = 0; i < 10; i++) com_send("0123456789\r\n");
@@ -233,11 +235,16 @@ TEST_F(ComDriver, QueuedOutputLeavesInFewWrites) {
     com_flush();
     EXPECT_EQ(fake_line.write_calls - before, 1);
 
+    // Past the room level the queue goes to the line without a wait, in one piece or two
+    // where the ring wraps.
     before = fake_line.write_calls;
-    for (int i = 0; i < 40; i++) com_send(std::string(250, 'x'));
+    for (int i = 0; i < 40; i++) com_send(std::string(250, char('a' + i % 26)));
+    EXPECT_LE(com_driver.transmit.count, com_room_level);
     com_flush();
-    EXPECT_LE(fake_line.write_calls - before, 6);
-    EXPECT_EQ(fake_line.from_door.size(), 45u + 120 + 40 * 250);
+    EXPECT_LE(fake_line.write_calls - before, 8);
+    std::string expected;
+    for (int i = 0; i < 40; i++) expected += std::string(250, char('a' + i % 26));
+    EXPECT_EQ(fake_line.from_door.substr(50 + 120), expected);
 }
 
 TEST_F(ComDriver, TextWaitsForRoomAbove2700UntilTheQueueIsDownTo2400) {
@@ -339,7 +346,12 @@ TEST_F(ComDriver, BiosMethodTakesBytesAsTheyAreBut227) {
     EXPECT_FALSE(com_driver.output_paused);
     com_send("abc");
     EXPECT_EQ(fake_line.from_door, "abc");
-    EXPECT_EQ(fake_line.write_calls, 3);  // one byte at a time
+    EXPECT_EQ(fake_line.write_calls, 1);  // the whole text in one write
+    // A line that takes two bytes at a time gets the rest after each wait for room.
+    fake_line.write_room = 2;
+    fake_line.room_per_wait = 2;
+    com_send("defgh");
+    EXPECT_EQ(fake_line.from_door, "abcdefgh");
 }
 
 TEST_F(ComDriver, BiosPollTakesOneBytePerCall) {
@@ -362,7 +374,7 @@ TEST_F(ComDriver, AfterCloseTrafficGoesThroughTheBios) {
     int before = fake_line.write_calls;
     com_send("ok");
     EXPECT_EQ(fake_line.from_door, "byeok");
-    EXPECT_EQ(fake_line.write_calls - before, 2);
+    EXPECT_EQ(fake_line.write_calls - before, 1);
     fake_line.to_door = "\x0b";  // no purge any more: Ctrl-K is key 11
     ASSERT_TRUE(com_char_ready());
     EXPECT_EQ(com_read_char(), 11);

@@ -62,14 +62,29 @@ bool record_wait(int timeout_ms) {
     return false;
 }
 
-TEST(give_up_time, blocks_briefly_on_the_watched_inputs) {
+// The wait lasts to the start of the clock's next second, never less: the once-a-second
+// checks are due then, and an idle door wakes once a second.
+TEST(give_up_time, blocks_on_the_watched_inputs_until_the_next_second) {
     reset_host_wait();
     reset_give_up_time();
     host_wait.wait_for_input = record_wait;
     EXPECT_EQ(multitasker_mode, 3);
-    give_up_time();
-    EXPECT_EQ(last_wait_ms, 100);
+    const struct {
+        int hundredth;
+        int wait_ms;
+    } cases[] = {{0, 1000}, {58, 420}, {99, 10}};
+    for (const auto& c : cases) {
+        host_date_time moment;
+        moment.hour = 23;
+        moment.minute = 59;
+        moment.second = 59;
+        moment.hundredth = c.hundredth;
+        host_clock_use_fake(moment);
+        give_up_time();
+        EXPECT_EQ(last_wait_ms, c.wait_ms) << "at hundredth " << c.hundredth;
+    }
     EXPECT_EQ(multitasker_mode, 2);  // detected once: the host scheduler, no multitasker
+    reset_host_clock();
     reset_host_wait();
 }
 

@@ -38,8 +38,10 @@ TEST(GetKey, KeyboardTimeoutBellsThenEndsTheCall) {
     EXPECT_EQ(bell_seconds, (std::vector<int>{115, 118, 122, 150, 175, 178}));
     EXPECT_EQ(clock_seconds() - call_start, 180);
     EXPECT_NE(sent().find("Keyboard Time Expired!"), std::string::npos);
-    // The wait never spins: each pass that found nothing gave up the time slice.
-    EXPECT_GE(waits, 1700);
+    // The wait never spins, nor wakes more than once a second: each pass that found nothing
+    // blocked until the next second, and every second's work was still done on time.
+    EXPECT_GE(waits, 175);
+    EXPECT_LE(waits, 181);
 }
 
 TEST(GetKey, NoTimeoutWhenZeroMinutes) {

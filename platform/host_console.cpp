@@ -1,6 +1,6 @@
-// The host terminal behind the local console: curses drawing of the screen record with the
-// 16 PC colours and code page 437 glyphs, PC key decoding into a key queue, the terminal
-// handed to a shell and given back on every way out.
+// The host terminal behind the local console: the choice of terminal, curses taken and given
+// back on every way out (and to a shell), and the key queue the terminal's keys go into.
+// Drawing is host_screen, the key sequences host_keys.
 #define NCURSES_WIDECHAR 1
 #include "platform/host_console.h"
 
@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -16,9 +17,11 @@
 #include <cstring>
 #include <string>
 
-#include "platform/cp437.h"
+#include "platform/host_clock.h"
 #include "platform/host_env.h"
+#include "platform/host_keys.h"
 #include "platform/host_process.h"
+#include "platform/host_screen.h"
 #include "platform/host_wait.h"
 
 // ---- state ----
@@ -32,15 +35,6 @@ static FILE* term_in = nullptr;
 static FILE* term_out = nullptr;
 static int term_in_fd = -1;
 static int device_fd = -1;
-static bool sixteen_colors = false;
-static bool redraw_all = true;
-
-// What the host terminal shows now (or, before a deferred choice, the last drawn record).
-static host_cell shown[host_console_max_rows][host_console_columns];
-static int shown_rows = 0;
-static int shown_top = 0;          // first screen row on the host's top line
-static int shown_cursor_x = 0, shown_cursor_y = 0;
-static bool shown_cursor_visible = true;
 
 // Decoded PC key bytes, oldest first. 256 bytes hold more keys than a PC's 15-key buffer;
 // keys beyond that are dropped as a full BIOS buffer drops them.
@@ -82,109 +76,48 @@ int host_console_terminal_fd() {
     return -1;
 }
 
-// ---- key decoding ----
+// ---- reading keys ----
 
-struct curses_key_entry {
-    int curses_key;
-    uint8_t scan_code;
-};
-static constexpr curses_key_entry curses_key_table[] = {
-    {KEY_UP, 0x48},   {KEY_DOWN, 0x50},  {KEY_LEFT, 0x4B},  {KEY_RIGHT, 0x4D},
-    {KEY_HOME, 0x47}, {KEY_FIND, 0x47},  {KEY_A1, 0x47},    {KEY_END, 0x4F},
-    {KEY_SELECT, 0x4F}, {KEY_C1, 0x4F},  {KEY_PPAGE, 0x49}, {KEY_A3, 0x49},
-    {KEY_NPAGE, 0x51}, {KEY_C3, 0x51},   {KEY_IC, 0x52},    {KEY_DC, 0x53},
-    {KEY_B2, 0x4C},   {KEY_BTAB, 0x0F},
-};
+static host_key_decoder key_decoder;
 
-// Alt with a letter: the PC scan code of the letter's key.
-static constexpr uint8_t alt_letter_scan[26] = {
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,
-};
-
-// Sequences of common terminals that a terminal description may lack (shifted function
-// keys above all); bound only where the description leaves them free.
-struct extra_key_entry {
-    const char* sequence;
-    int curses_key;
-};
-static const extra_key_entry extra_key_table[] = {
-    {"\033OP", KEY_F(1)},       {"\033OQ", KEY_F(2)},       {"\033OR", KEY_F(3)},
-    {"\033OS", KEY_F(4)},       {"\033[11~", KEY_F(1)},     {"\033[12~", KEY_F(2)},
-    {"\033[13~", KEY_F(3)},     {"\033[14~", KEY_F(4)},     {"\033[15~", KEY_F(5)},
-    {"\033[17~", KEY_F(6)},     {"\033[18~", KEY_F(7)},     {"\033[19~", KEY_F(8)},
-    {"\033[20~", KEY_F(9)},     {"\033[21~", KEY_F(10)},
-    {"\033[1;2P", KEY_F(13)},   {"\033[1;2Q", KEY_F(14)},   {"\033[1;2R", KEY_F(15)},
-    {"\033[1;2S", KEY_F(16)},   {"\033[15;2~", KEY_F(17)},  {"\033[17;2~", KEY_F(18)},
-    {"\033[18;2~", KEY_F(19)},  {"\033[19;2~", KEY_F(20)},  {"\033[20;2~", KEY_F(21)},
-    {"\033[21;2~", KEY_F(22)},
-    {"\033[A", KEY_UP},         {"\033[B", KEY_DOWN},       {"\033[C", KEY_RIGHT},
-    {"\033[D", KEY_LEFT},       {"\033OA", KEY_UP},         {"\033OB", KEY_DOWN},
-    {"\033OC", KEY_RIGHT},      {"\033OD", KEY_LEFT},       {"\033[H", KEY_HOME},
-    {"\033OH", KEY_HOME},       {"\033[1~", KEY_HOME},      {"\033[F", KEY_END},
-    {"\033OF", KEY_END},        {"\033[4~", KEY_END},       {"\033[5~", KEY_PPAGE},
-    {"\033[6~", KEY_NPAGE},     {"\033[2~", KEY_IC},        {"\033[3~", KEY_DC},
-};
-
-static void decode_function_key(int key) {
-    if (key >= KEY_F(1) && key <= KEY_F(10)) return push_extended(uint8_t(0x3B + key - KEY_F(1)));
-    if (key >= KEY_F(13) && key <= KEY_F(22)) return push_extended(uint8_t(0x54 + key - KEY_F(13)));
-    if (key == KEY_F(11)) return push_extended(0x85);
-    if (key == KEY_F(12)) return push_extended(0x86);
-    if (key == KEY_BACKSPACE) return push_key(8);
-    if (key == KEY_ENTER) return push_key(13);
-    if (key == KEY_RESIZE) {
-        redraw_all = true;
-        return;
+static void queue_keys(const host_key_output& out) {
+    for (int i = 0; i < out.count; i++) {
+        const host_pc_key& key = out.keys[i];
+        if (key.kind == host_pc_kind::extended) push_extended(key.code);
+        else if (key.kind == host_pc_kind::plain) push_key(key.code);
     }
-    for (const curses_key_entry& e : curses_key_table)
-        if (e.curses_key == key) return push_extended(e.scan_code);
 }
 
-static void decode_character(wint_t c) {
-    if (c == 127) return push_key(8);  // the Backspace key of most terminals
-    if (c < 128) return push_key(uint8_t(c));
-    int glyph = unicode_to_cp437(char32_t(c));
-    if (glyph > 0) push_key(uint8_t(glyph));
+// True when the terminal has input within timeout_ms.
+static bool terminal_readable(int timeout_ms) {
+    pollfd p{term_in_fd, POLLIN, 0};
+    return poll(&p, 1, timeout_ms) > 0 && (p.revents & POLLIN);
 }
 
-// Reads everything the terminal has into the key queue. ESC directly followed by a letter
-// or digit is that key with Alt, as terminals send it.
+// Reads everything the terminal has into the key queue; curses gives characters (UTF-8
+// decoded) and the resize, the key table makes PC keys of them. After an ESC it waits on the
+// terminal alone, up to the time-out, for the rest of a sequence.
 static void pump_terminal_keys() {
     if (!curses_active || suspended) return;
     for (;;) {
+        host_key_output out;
         wint_t c;
         int r = wget_wch(stdscr, &c);
-        if (r == ERR) return;
+        if (r == ERR) {
+            int left = host_keys_time_left(key_decoder, host_monotonic_ms());
+            if (left < 0) return;
+            if (left > 0 && terminal_readable(left)) continue;
+            host_keys_settle(key_decoder, out);
+            queue_keys(out);
+            if (key_decoder.pending_count == 0) return;
+            continue;
+        }
         if (r == KEY_CODE_YES) {
-            decode_function_key(int(c));
+            if (int(c) == KEY_RESIZE) host_screen_redraw_all();
             continue;
         }
-        if (c != 27) {
-            decode_character(c);
-            continue;
-        }
-        wint_t next;
-        int r2 = wget_wch(stdscr, &next);
-        if (r2 == ERR) {
-            push_key(27);
-            return;
-        }
-        if (r2 == KEY_CODE_YES) {
-            push_key(27);
-            decode_function_key(int(next));
-        } else if (next >= 'a' && next <= 'z') {
-            push_extended(alt_letter_scan[next - 'a']);
-        } else if (next >= 'A' && next <= 'Z') {
-            push_extended(alt_letter_scan[next - 'A']);
-        } else if (next >= '1' && next <= '9') {
-            push_extended(uint8_t(0x78 + next - '1'));
-        } else if (next == '0') {
-            push_extended(0x81);
-        } else {
-            push_key(27);
-            decode_character(next);
-        }
+        host_keys_feed(key_decoder, char32_t(c), host_monotonic_ms(), out);
+        queue_keys(out);
     }
 }
 
@@ -204,32 +137,6 @@ static bool new_keys_arrived() {
 }
 
 // ---- taking and giving back the terminal ----
-
-// PC colour number to curses colour number.
-static constexpr short pc_to_curses_color[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
-                                                COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
-// Pair numbers put white on black at pair 0 (the terminal's default pair), so that
-// 64 pairs suffice for the 8-colour scheme.
-static short pair_for(int foreground, int background) {
-    if (sixteen_colors) return short((foreground ^ 7) + 16 * background);
-    return short(((foreground & 7) ^ 7) + 8 * background);
-}
-
-static void setup_colors() {
-    if (!has_colors()) return;
-    start_color();
-    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-    sixteen_colors = COLORS >= 16 && COLOR_PAIRS >= 128;
-    int foregrounds = sixteen_colors ? 16 : 8;
-    for (int bg = 0; bg < 8; bg++)
-        for (int fg = 0; fg < foregrounds; fg++) {
-            short pair = pair_for(fg, bg);
-            if (pair == 0) continue;
-            short curses_fg = short(pc_to_curses_color[fg & 7] + (fg & 8));
-            init_pair(pair, curses_fg, pc_to_curses_color[bg]);
-        }
-}
 
 static void restore_terminal();
 
@@ -263,16 +170,16 @@ static bool start_curses(int in_fd, int out_fd) {
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
-    keypad(stdscr, TRUE);
+    // The key table decodes sequences, not curses; and a key typed during drawing must not
+    // hold the drawing back.
+    keypad(stdscr, FALSE);
+    typeahead(-1);
     meta(stdscr, TRUE);
     nodelay(stdscr, TRUE);
-    set_escdelay(25);
     scrollok(stdscr, FALSE);
     leaveok(stdscr, FALSE);
-    setup_colors();
-    for (const extra_key_entry& e : extra_key_table)
-        if (key_defined(e.sequence) == 0) define_key(e.sequence, e.curses_key);
-    redraw_all = true;
+    host_screen_start();
+    key_decoder = host_key_decoder{};
     host_wait_watch(host_wait_keyboard_slot, term_in_fd, new_keys_arrived);
     return true;
 }
@@ -341,72 +248,18 @@ static void real_attach(bool caller_on_stdio) {
     }
     mode = host_console_mode::tty;
     if (!start_curses(0, 1)) mode = host_console_mode::none;
-    redraw_all = true;
+    host_screen_redraw_all();
 }
 
-static void remember_drawn(const host_cell* cells, int rows, int cursor_x, int cursor_y, bool visible) {
-    std::memcpy(shown, cells, sizeof(host_cell) * size_t(rows) * host_console_columns);
-    shown_rows = rows;
-    shown_cursor_x = cursor_x;
-    shown_cursor_y = cursor_y;
-    shown_cursor_visible = visible;
-}
-
-static void draw_cell(int y, int x, host_cell cell) {
-    int fg = cell.attribute & 0x0F, bg = (cell.attribute >> 4) & 7;
-    attr_t attrs = A_NORMAL;
-    short pair = 0;
-    if (has_colors()) {
-        pair = pair_for(fg, bg);
-        if (!sixteen_colors && (fg & 8)) attrs |= A_BOLD;
-    } else {
-        if (bg != 0) attrs |= A_REVERSE;
-        if (fg & 8) attrs |= A_BOLD;
-    }
-    if (cell.attribute & 0x80) attrs |= A_BLINK;
-    wchar_t text[2] = {wchar_t(cp437_to_unicode(cell.glyph)), 0};
-    cchar_t cc;
-    setcchar(&cc, text, attrs, pair, nullptr);
-    mvwadd_wch(stdscr, y, x, &cc);
-}
-
-// A host terminal with fewer rows than the screen shows its lower part, so that the status
-// rows stay on its last two lines.
 static void real_draw(const host_cell* cells, int rows, int cursor_x, int cursor_y, bool visible) {
-    if (rows > host_console_max_rows) rows = host_console_max_rows;
-    if (mode == host_console_mode::deferred) return remember_drawn(cells, rows, cursor_x, cursor_y, visible);
+    if (mode == host_console_mode::deferred) return host_screen_remember(cells, rows, cursor_x, cursor_y, visible);
     if (!curses_active || suspended) return;
-    int top = rows > LINES ? rows - LINES : 0;
-    if (top != shown_top) redraw_all = true;
-    bool changed = redraw_all || rows != shown_rows || cursor_x != shown_cursor_x ||
-                   cursor_y != shown_cursor_y || visible != shown_cursor_visible;
-    if (redraw_all) clearok(curscr, TRUE);
-    for (int y = top; y < rows; y++) {
-        const host_cell* row = cells + y * host_console_columns;
-        if (!redraw_all && std::memcmp(row, shown[y], sizeof(shown[y])) == 0) continue;
-        for (int x = 0; x < host_console_columns && x < COLS; x++) {
-            if (redraw_all || row[x].glyph != shown[y][x].glyph || row[x].attribute != shown[y][x].attribute)
-                draw_cell(y - top, x, row[x]);
-        }
-        changed = true;
-    }
-    if (!changed) return;
-    remember_drawn(cells, rows, cursor_x, cursor_y, visible);
-    shown_top = top;
-    redraw_all = false;
-    int screen_y = cursor_y - top;
-    bool on_screen = visible && screen_y >= 1 && screen_y <= LINES && cursor_x >= 1 && cursor_x <= COLS;
-    curs_set(on_screen ? 1 : 0);
-    if (on_screen) wmove(stdscr, screen_y - 1, cursor_x - 1);
-    wnoutrefresh(stdscr);
-    doupdate();
+    host_screen_draw(cells, rows, cursor_x, cursor_y, visible);
 }
 
 static void real_beep() {
     if (curses_active && !suspended) beep();
 }
-
-static void dump_rows(int fd, const host_cell* cells, int last_row);
 
 static void real_suspend() {
     if (!curses_active || suspended) return;
@@ -415,10 +268,9 @@ static void real_suspend() {
     suspended = true;
     // The terminal's normal screen shows what the door wrote last (the notice on how to
     // come back), as the shell starts below it.
-    int last = shown_cursor_y < shown_rows ? shown_cursor_y : shown_rows;
     int fd = host_console_terminal_fd();
     if (fd == 0) fd = 1;
-    if (fd >= 0) dump_rows(fd, &shown[0][0], last);
+    if (fd >= 0) host_screen_write_rows_to_cursor(fd);
     // Keys typed before the shell wait in the queue; they must not wake the door's waits
     // while the shell has the keyboard.
     host_wait_watch(host_wait_keyboard_slot, -1, nullptr);
@@ -428,48 +280,15 @@ static void real_resume() {
     if (!curses_active || !suspended) return;
     reset_prog_mode();
     suspended = false;
-    redraw_all = true;
+    host_screen_redraw_all();
     host_wait_watch(host_wait_keyboard_slot, term_in_fd, new_keys_arrived);
 }
-
-static void dump_rows(int fd, const host_cell* cells, int last_row) {
-    std::string out;
-    for (int y = 0; y < last_row; y++) {
-        const host_cell* row = cells + y * host_console_columns;
-        int end = host_console_columns;
-        while (end > 0 && row[end - 1].glyph == ' ') end--;
-        for (int x = 0; x < end; x++) {
-            const cp437_utf8_form& form = cp437_utf8.form[row[x].glyph];
-            out.append(form.bytes, form.length);
-        }
-        out += "\r\n";
-    }
-    size_t done = 0;
-    while (done < out.size()) {
-        ssize_t n = write(fd, out.data() + done, out.size() - done);
-        if (n <= 0) break;
-        done += size_t(n);
-    }
-}
-
-void host_console_dump_text(const host_cell* cells, int last_row) { dump_rows(1, cells, last_row); }
 
 // Before a deferred choice is settled only the kit's own messages are written (a usage
 // text, an error report): they go to the terminal as they come, glyphs as UTF-8.
 void host_console_write_through(std::string_view text) {
     if (mode != host_console_mode::deferred) return;
-    std::string out;
-    for (char ch : text) {
-        uint8_t c = uint8_t(ch);
-        if (c < 0x80) out += ch;  // controls stay controls here
-        else out.append(cp437_utf8.form[c].bytes, cp437_utf8.form[c].length);
-    }
-    size_t done = 0;
-    while (done < out.size()) {
-        ssize_t n = write(1, out.data() + done, out.size() - done);
-        if (n <= 0) break;
-        done += size_t(n);
-    }
+    host_screen_write_text(1, text);
 }
 
 // Also reached from the fatal-signal path: ends curses once and leaves the terminal as found.
@@ -494,7 +313,7 @@ void reset_host_console() {
     host_console = host_console_real;
     mode = host_console_mode::none;
     key_head = key_count = 0;
-    shown_rows = 0;
-    redraw_all = true;
+    key_decoder = host_key_decoder{};
+    reset_host_screen();
     restore_registered = false;
 }

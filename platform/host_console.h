@@ -1,6 +1,6 @@
-// The sysop's host terminal: draws the screen record (cells of code page 437 glyphs and PC
-// attributes) through ncursesw, decodes keys into PC keys (0 + scan code for extended keys),
-// and gives the terminal back on every way out. LINTEL_CONSOLE picks tty, a device path or none.
+// The sysop's host terminal as a device table: draws the screen record (cells of code page 437
+// glyphs and PC attributes), queues its keys as PC keys (0 + scan code for extended keys), and
+// gives the terminal back on every way out. LINTEL_CONSOLE picks tty, a device path or none.
 #pragma once
 #include <cstdint>
 #include <string_view>
@@ -56,9 +56,6 @@ int host_console_next_key();
 // The in-memory keyboard: queues bytes as if typed (tests, and the none console).
 void host_console_feed_keys(std::string_view bytes);
 
-
-// Writes the screen rows 1..last_row as plain UTF-8 text lines to standard output.
-void host_console_dump_text(const host_cell* cells, int last_row);
 // While the choice of terminal is deferred, text written to the local screen goes straight
 // to standard output (only the kit's start-up messages come before the choice is settled).
 void host_console_write_through(std::string_view text);

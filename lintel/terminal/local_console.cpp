@@ -1,16 +1,18 @@
-// The local console: the ANSI interpreter and the plain screen writer acting on the screen
-// record, the window/cursor/colour operations, and the local keyboard. The host terminal only
-// draws the record (platform/host_console).
+// The local console: the ANSI sequences and the plain screen writer acting on the screen
+// record, the window/cursor/colour operations, and the local keyboard. Parsing is ansi_parser;
+// the host terminal only draws the record (platform/host_console).
 #include "lintel/terminal/local_console.h"
 
 #include <cstring>
 
+#include "lintel/terminal/ansi_parser.h"
 #include "platform/host_env.h"
 #include "platform/host_wait.h"
 
 bool direct_video = true;
 uint8_t text_rows = 23;
 screen_record console_screen;
+static ansi_parser console_parser;  // the escape sequence being read from the output
 
 static void ansi_write(std::string_view text);
 static void ansi_flush() { local_console_draw(); }
@@ -36,6 +38,7 @@ void reset_local_console() {
     reset_host_console();
     direct_video = true;
     console_screen = screen_record{};
+    console_parser = ansi_parser{};
     for (auto& row : console_screen.cells)
         for (auto& cell : row) cell = host_cell{' ', 7};
     local_screen = {ansi_write, ansi_flush};
@@ -112,15 +115,15 @@ void local_plain_write(std::string_view text) {
     }
 }
 
-// ---- ANSI interpreter ----
+// ---- ANSI sequences ----
 
-static void set_colors_from_sgr() {
+static void set_colors_from_sgr(const ansi_command& c) {
     screen_record& s = console_screen;
-    if (s.param_count == 0) return;  // ESC [m changes nothing
+    if (c.param_count == 0) return;  // ESC [m changes nothing
     bool bright = s.attribute & 0x08;
     bool blink = s.attribute & 0x80;
-    for (int i = 0; i < s.param_count; i++) {
-        int p = s.params[i];
+    for (int i = 0; i < c.param_count; i++) {
+        int p = c.params[i];
         if (p == 0) {
             s.ansi_foreground = 7;
             s.ansi_background = 0;
@@ -147,10 +150,10 @@ static void ansi_move(int column, int row) {
     console_screen.resync = true;
 }
 
-static void execute_letter(char letter) {
+static void execute_command(const ansi_command& c) {
     screen_record& s = console_screen;
-    int p1 = s.params[0], p2 = s.params[1];
-    switch (letter) {
+    int p1 = c.params[0], p2 = c.params[1];
+    switch (c.letter) {
     case 'A': ansi_move(local_where_x(), local_where_y() - p1); break;
     case 'B': ansi_move(local_where_x(), local_where_y() + p1); break;
     case 'C': ansi_move(local_where_x() + p1, local_where_y()); break;
@@ -159,7 +162,7 @@ static void execute_letter(char letter) {
     case 'f': ansi_move(p2, p1); break;
     case 'J': local_clear(); break;
     case 'K': local_clear_eol(); break;
-    case 'm': set_colors_from_sgr(); break;
+    case 'm': set_colors_from_sgr(c); break;
     case 's':
         s.saved_x = local_where_x();
         s.saved_y = local_where_y();
@@ -169,57 +172,11 @@ static void execute_letter(char letter) {
     }
 }
 
-static void start_sequence() {
-    screen_record& s = console_screen;
-    for (int& p : s.params) p = 1;
-    s.param_count = 0;
-    s.accumulator = 0;
-    s.digit_seen = false;
-    s.in_sequence = true;
-    s.skip_next = true;
-}
-
-// Feeds one character of an open sequence.
-static void parse_char(uint8_t c) {
-    screen_record& s = console_screen;
-    if (s.skip_next) {
-        s.skip_next = false;
-        return;
-    }
-    if (c >= '0' && c <= '9') {
-        s.accumulator = uint8_t(s.accumulator * 10 + (c - '0'));  // numbers wrap at 256
-        s.digit_seen = true;
-    } else if (c == ';') {
-        if (s.param_count < ansi_max_params) {
-            s.param_count++;
-            if (s.digit_seen) s.params[s.param_count - 1] = s.accumulator;
-        }
-        s.digit_seen = false;
-        s.accumulator = 0;
-    } else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
-        if (s.param_count < ansi_max_params && s.digit_seen) s.params[s.param_count++] = s.accumulator;
-        s.in_sequence = false;
-        execute_letter(char(c));
-    }
-}
+static constexpr ansi_actions console_actions = {local_plain_write, execute_command};
 
 static void ansi_write(std::string_view text) {
     host_console_write_through(text);
-    screen_record& s = console_screen;
-    size_t i = 0;
-    while (i < text.size()) {
-        if (!s.in_sequence) {
-            size_t esc = text.find('\x1b', i);
-            if (esc == std::string_view::npos) {
-                local_plain_write(text.substr(i));
-                break;
-            }
-            local_plain_write(text.substr(i, esc - i));
-            start_sequence();
-            i = esc + 1;
-        }
-        while (i < text.size() && s.in_sequence) parse_char(uint8_t(text[i++]));
-    }
+    ansi_parse(console_parser, text, console_actions);
     local_console_draw();
 }
 

@@ -1,6 +1,6 @@
 // The local console: the screen record (80 columns, text_rows + 2 rows of attribute cells),
-// the ANSI interpreter and plain screen writer behind local_screen, the text window, cursor
-// and colour operations, and the local keyboard. Drawing on the host is platform/host_console.
+// what the ANSI parser's sequences and the plain screen writer do to it, the text window,
+// cursor and colour operations, and the local keyboard. Drawing on the host is platform's.
 #pragma once
 #include <cstdint>
 #include <string_view>
@@ -9,7 +9,6 @@
 
 constexpr int local_columns = host_console_columns;
 constexpr int local_max_rows = host_console_max_rows;  // a 50-row screen at most
-constexpr int ansi_max_params = 10;
 
 // Screen text goes straight into the screen record when set, "through the BIOS" when clear
 // (PCB holding /BIO or OVCRT set); on this platform both reach the same record.
@@ -32,19 +31,12 @@ struct screen_record {
     int saved_x = 1, saved_y = 1;      // ESC [s / ESC [u, window-relative
     uint8_t ansi_foreground = 7, ansi_background = 0;
     bool monochrome = false;           // video mode 7: no foreground on a coloured background
-    // Escape sequence being parsed; it can span several pieces of output.
-    bool in_sequence = false;
-    int param_count = 0;
-    int params[ansi_max_params] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-    uint8_t accumulator = 0;
-    bool digit_seen = false;
-    bool skip_next = false;            // the character right after ESC is skipped unread
     int bells = 0;                     // BEL characters sounded (tests read it)
 };
 extern screen_record console_screen;
 
 // The program's standard text output as a file-like device: every piece written passes
-// through the ANSI interpreter and then the plain screen writer.
+// through the ANSI parser; its sequences and its plain text change the screen record.
 struct local_screen_device {
     void (*write)(std::string_view text);
     void (*flush)();

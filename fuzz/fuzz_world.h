@@ -24,6 +24,7 @@
 #include "lintel/console/sysop_keys.h"
 #include "lintel/control/caller_record.h"
 #include "lintel/control/debug_log.h"
+#include "lintel/control/kit_reset.h"
 #include "lintel/control/pcboard_layout.h"
 #include "lintel/control/time_limits.h"
 #include "lintel/serial/com_driver.h"
@@ -125,49 +126,28 @@ inline void start_input() {
     for (const auto& entry : std::filesystem::directory_iterator(scratch(), ignored))
         std::filesystem::remove_all(entry.path(), ignored);
 
-    reset_host_process();
-    host_process.exit = unwinding_exit;
-    reset_host_env();
-    host_env_override("LINTEL_DRIVE_C", scratch().c_str());
-    host_env_override("LNTDEBUG", nullptr);
-    host_env_override("CAPFILE", nullptr);
-    host_env_override("RETRY_COUNT", "1");
-    host_env_override("COMSPEC", "C:\\COMMAND.COM");
-    host_env_set_max_free_block(-1);
-    reset_host_files();
-    real_files = host_files;
-    host_files.open = guarded_open;
-    host_files.create = guarded_create;
-    host_files.remove = guarded_remove;
-    host_files.rename = guarded_rename;
-    host_files.replace = guarded_replace;
-
-    reset_dos_file();
-    init_retry_count();
-    reset_readbas();
-    reset_give_up_time();
-    reset_fatal_error();
-    reset_debug_log();
-    reset_caller_record();
-    reset_time_limits();
-    reset_output();
-    reset_colors();
-    reset_macros();
-    reset_line_input();
-    reset_local_console();
-    reset_host_console();
-    reset_com_driver();
-    reset_status_line();
-    reset_sysop_keys();
-    reset_input_file();
-    reset_node_status();
-
+    reset_kit_records();
     reset_run_state();
     reset_player_file();
     reset_game_play();
     reset_question_state();
     reset_winners_bulletin();
     reset_game_settings();
+
+    host_process.exit = unwinding_exit;
+    host_env_override("LINTEL_DRIVE_C", scratch().c_str());
+    host_env_override("LNTDEBUG", nullptr);
+    host_env_override("CAPFILE", nullptr);
+    host_env_override("RETRY_COUNT", "1");
+    host_env_override("COMSPEC", "C:\\COMMAND.COM");
+    host_env_set_max_free_block(-1);
+    init_retry_count();
+    real_files = host_files;
+    host_files.open = guarded_open;
+    host_files.create = guarded_create;
+    host_files.remove = guarded_remove;
+    host_files.rename = guarded_rename;
+    host_files.replace = guarded_replace;
 
     host_line_use_fake();
     host_door_stdio_use_fake();  // fatal roads neither write to stderr nor wait on a terminal
@@ -178,7 +158,6 @@ inline void start_input() {
     start.day_of_week = 2;
     start.hour = 10;
     host_clock_use_fake(start);
-    reset_host_wait();
     host_wait.wait_for_input = wait_moves_clock;
     host_printer.print_char = printer_takes_all;
 }

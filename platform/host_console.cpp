@@ -43,6 +43,7 @@ static uint8_t key_queue[key_queue_size];
 static int key_head = 0, key_count = 0;
 
 static uint32_t keys_pushed = 0;  // every key ever queued; tells the wait what is new
+static uint32_t keys_seen = 0;    // keys_pushed at the wait's last check
 
 static void push_key(uint8_t b) {
     if (key_count == key_queue_size) return;
@@ -129,10 +130,9 @@ bool host_console_key_ready() {
 // The wait's check: true only when keys arrived since the last check, so that a wait whose
 // caller leaves a key unread (it is for get_key) blocks instead of returning again and again.
 static bool new_keys_arrived() {
-    static uint32_t seen = 0;
     pump_terminal_keys();
-    bool arrived = keys_pushed != seen;
-    seen = keys_pushed;
+    bool arrived = keys_pushed != keys_seen;
+    keys_seen = keys_pushed;
     return arrived;
 }
 
@@ -313,6 +313,7 @@ void reset_host_console() {
     host_console = host_console_real;
     mode = host_console_mode::none;
     key_head = key_count = 0;
+    keys_pushed = keys_seen = 0;
     key_decoder = host_key_decoder{};
     reset_host_screen();
     restore_registered = false;

@@ -136,7 +136,11 @@ bool is_executable_file(const std::string& path) {
 
 host_program_ops host_program = real_program_ops;
 
-void reset_host_program() { host_program = real_program_ops; }
+void reset_host_program() {
+    host_program = real_program_ops;
+    child_pid = 0;
+    pending_signal = 0;
+}
 
 void host_program_hold_signals() { install_forwarding(); }
 

@@ -150,6 +150,7 @@ void host_screen_write_text(int fd, std::string_view text) {
 }
 
 void reset_host_screen() {
+    sixteen_colors = false;
     shown_rows = 0;
     shown_top = 0;
     shown_cursor_x = shown_cursor_y = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lintel/control/caller_record.h"
+#include "lintel/control/kit_reset.h"
 #include "lintel/control/kit_startup.h"
 #include "lintel/support/dos_file.h"
 #include "lintel/terminal/tests/input_test_support.h"
@@ -53,8 +54,7 @@ TEST(Configuration, AdoptLineIsUpperCasedAndCutTo40) {
 
 TEST(Configuration, ReadsTheFileNamedOnTheCommandLine) {
     input_test::scratch_dir dir;
-    reset_caller_record();
-    reset_dos_file();
+    reset_kit_records();
     reset_game_settings();
     dir.write("door.cnf", "Bios\r\n" + std::string(300, 'B') + "\r\nJory\r\nTamberlin\r\n\r\nrz.blt\r\n6\r\n2\r\n4\r\n"
                           "y\r\nN\r\nline twelve\r\n");
@@ -92,8 +92,7 @@ TEST(Configuration, KitReadsTheDriverTypeFromLineOne) {
     int n = 0;
     for (auto& c : cases) {
         SCOPED_TRACE("case " + std::to_string(++n) + ": '" + c.line1 + "'");
-        reset_caller_record();
-        reset_dos_file();
+        reset_kit_records();
         dir.write("RZ.CNF", std::string(c.line1) + "\r\nBoard\r\n");
         caller.config_path = "RZ.CNF";
         caller.local_login = c.local_login;

@@ -23,7 +23,7 @@
 #include "game/winners_bulletin.h"
 #include "lintel/console/input_file.h"
 #include "lintel/console/status_line.h"
-#include "lintel/control/tests/kit_records_reset.h"
+#include "lintel/control/kit_reset.h"
 #include "lintel/control/caller_record.h"
 #include "lintel/control/pcboard_layout.h"
 #include "lintel/control/time_limits.h"
@@ -42,6 +42,7 @@
 #include "platform/host_files.h"
 #include "platform/host_line.h"
 #include "platform/host_process.h"
+#include "platform/host_stdio.h"
 #include "platform/host_wait.h"
 #include "tests/support/question_records.h"
 #include "tests/support/text_count.h"
@@ -145,13 +146,10 @@ inline void set_question(std::string_view clue, std::string_view word1, std::str
 // page length 0, in a fresh directory; RZ.CNF values as the sysop's defaults.
 inline void start_game_call() {
     enter_fresh_directory();
-    reset_host_files();
-    reset_host_process();
+    reset_kit_records();
     real_exit = host_process.exit;
     host_process.exit = no_exit_expected;
-    reset_kit_records();
-    reset_host_console();
-    reset_host_wait();
+    host_door_stdio_use_fake();
     host_line_use_fake();
     host_clock_use_fake(test_day());
     host_wait.wait_for_input = scripted_wait;

@@ -51,6 +51,11 @@ void set_command_line(int argc, char** argv) {
     saved_argv = argv;
 }
 
+void reset_command_line() {
+    saved_argc = 0;
+    saved_argv = nullptr;
+}
+
 int param_count() {
     return saved_argc > 0 ? saved_argc - 1 : 0;
 }

@@ -13,6 +13,8 @@ void kit_program_start(int argc, char** argv);
 void set_command_line(int argc, char** argv);
 int param_count();
 cstr<127> param_string(int n);
+// Forgets the command line, as before set_command_line.
+void reset_command_line();
 
 void kit_init();
 void door_startup();

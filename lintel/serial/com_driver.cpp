@@ -325,6 +325,7 @@ void resolve_port() {
 void reset_com_driver() {
     com_driver = com_driver_state();
     service_running = false;
+    purged_by_caller = false;
     watched_input_fd = -2;
     watched_output_fd = -2;
     watched_ready_now = nullptr;

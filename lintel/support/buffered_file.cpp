@@ -9,6 +9,8 @@
 
 bool buffered_status = false;
 
+void reset_buffered_file() { buffered_status = false; }
+
 namespace {
 
 void fill_from_file(buffered_file& file) {

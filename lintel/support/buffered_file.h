@@ -24,6 +24,8 @@ struct buffered_file {
 // The outcome of the last buffered operation: the open failed, or a read found the end.
 extern bool buffered_status;
 
+void reset_buffered_file();
+
 bool buffered_open(buffered_file& file, std::string_view name, uint16_t capacity, uint16_t record_size);
 // Copies the next record into destination; true (and nothing copied) at the end.
 bool buffered_read(buffered_file& file, void* destination);

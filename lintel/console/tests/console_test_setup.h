@@ -14,7 +14,7 @@
 #include "lintel/console/node_status.h"
 #include "lintel/console/status_line.h"
 #include "lintel/console/sysop_keys.h"
-#include "lintel/control/tests/kit_records_reset.h"
+#include "lintel/control/kit_reset.h"
 #include "lintel/control/caller_record.h"
 #include "lintel/control/debug_log.h"
 #include "lintel/control/pcboard_layout.h"
@@ -33,6 +33,7 @@
 #include "platform/host_env.h"
 #include "platform/host_line.h"
 #include "platform/host_shell.h"
+#include "platform/host_stdio.h"
 #include "platform/host_wait.h"
 #include "tests/support/pcboard_sys_offsets.h"
 
@@ -63,10 +64,8 @@ inline host_date_time moment(int hour, int minute, int second = 0) {
 
 // A remote caller who logged on at 10:00 with 1000 minutes, graphics off, display on.
 inline void start_call(const host_date_time& now = moment(10, 0)) {
-    reset_host_env();
     reset_kit_records();
-    reset_host_wait();
-    reset_host_shell();
+    host_door_stdio_use_fake();
     host_line_use_fake();
     host_clock_use_fake(now);
     host_wait.wait_for_input = fake_wait;

@@ -9,6 +9,7 @@
 #include "lintel/console/status_line.h"
 #include "lintel/control/caller_record.h"
 #include "lintel/control/debug_log.h"
+#include "lintel/control/kit_reset.h"
 #include "lintel/control/kit_startup.h"
 #include "lintel/control/time_limits.h"
 #include "lintel/control/tests/pcboard_fixture.h"
@@ -27,6 +28,7 @@
 #include "platform/host_line.h"
 #include "platform/host_printer.h"
 #include "platform/host_process.h"
+#include "platform/host_stdio.h"
 #include "platform/host_wait.h"
 
 namespace control_test {
@@ -58,34 +60,18 @@ inline host_date_time moment(int hour, int minute, int day = 22) {
 // Everything back to program start; drive C: is the fixture's root, the current
 // directory its WORK folder (where $door.err lands).
 inline void reset_kit(const pcboard_fixture::system_directory& dir, const host_date_time& now) {
-    reset_host_process();
-    reset_host_env();
+    reset_kit_records();
+    host_door_stdio_use_fake();
     host_env_override("LINTEL_DRIVE_C", dir.root.c_str());
     host_env_override("LNTDEBUG", nullptr);
     host_env_override("CAPFILE", nullptr);
     host_env_override("COMSPEC", "C:\\COMMAND.COM");
     host_env_override("RETRY_COUNT", "1");
     std::filesystem::current_path(dir.work);
-    reset_host_files();
-    reset_dos_file();
     init_retry_count();
-    reset_readbas();
-    reset_caller_record();
-    reset_debug_log();
-    reset_output();
-    reset_colors();
-    reset_macros();
-    reset_line_input();
-    reset_local_console();
-    reset_host_console();
-    reset_status_line();
-    reset_time_limits();
-    reset_com_driver();
     host_line_use_fake();
     host_clock_use_fake(now);
-    reset_host_wait();
     host_wait.wait_for_input = wait_moves_clock;
-    reset_give_up_time();
     host_printer.print_char = fake_print_char;
     printed.clear();
     printer_times_out = false;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "lintel/control/caller_record.h"
+#include "lintel/control/kit_reset.h"
 #include "lintel/serial/com_driver.h"
 #include "lintel/support/byte_fields.h"
 #include "lintel/terminal/line_input.h"
@@ -16,6 +17,7 @@
 #include "platform/host_clock.h"
 #include "platform/host_line.h"
 #include "platform/host_process.h"
+#include "platform/host_stdio.h"
 #include "platform/host_wait.h"
 #include "tests/support/pcboard_sys_offsets.h"
 
@@ -46,15 +48,8 @@ host_date_time at(int hour, int minute) {
 class TimeLimits : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset_caller_record();
-        reset_output();
-        reset_macros();
-        reset_line_input();
-        reset_time_limits();
-        reset_host_process();
-        reset_host_wait();
-        reset_com_driver();
-        reset_local_console();
+        reset_kit_records();
+        host_door_stdio_use_fake();
         host_line_use_fake();
         host_wait.wait_for_input = no_wait;
         carrier_back_after_sleep = false;

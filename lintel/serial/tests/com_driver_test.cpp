@@ -7,12 +7,14 @@
 #include <string>
 
 #include "lintel/control/caller_record.h"
+#include "lintel/control/kit_reset.h"
 #include "lintel/terminal/line_input.h"
 #include "lintel/terminal/output.h"
 #include "platform/host_clock.h"
 #include "platform/host_env.h"
 #include "platform/host_line.h"
 #include "platform/host_process.h"
+#include "platform/host_stdio.h"
 #include "platform/host_wait.h"
 
 namespace {
@@ -25,13 +27,8 @@ bool fake_wait(int timeout_ms) {
 class ComDriver : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset_caller_record();
-        reset_output();
-        reset_line_input();
-        reset_host_process();
-        reset_host_env();
-        reset_host_wait();
-        reset_com_driver();
+        reset_kit_records();
+        host_door_stdio_use_fake();
         host_line_use_fake();
         host_clock_use_fake(host_date_time());
         host_wait.wait_for_input = fake_wait;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "lintel/control/caller_record.h"
+#include "lintel/control/kit_reset.h"
 #include "lintel/serial/com_driver.h"
 #include "lintel/support/give_up_time.h"
 #include "lintel/terminal/output.h"
@@ -21,6 +22,7 @@
 #include "platform/host_env.h"
 #include "platform/host_line.h"
 #include "platform/host_process.h"
+#include "platform/host_stdio.h"
 #include "platform/host_wait.h"
 
 namespace {
@@ -78,15 +80,8 @@ protected:
     termios found{};
 
     void SetUp() override {
-        reset_caller_record();
-        reset_output();
-        reset_host_process();
-        reset_host_env();
-        reset_host_clock();
-        reset_host_wait();
-        reset_host_line();
-        reset_give_up_time();
-        reset_com_driver();
+        reset_kit_records();
+        host_door_stdio_use_fake();
         ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
         ASSERT_EQ(tcgetattr(slave, &found), 0);
         host_env_override("LINTEL_COM1", ttyname(slave));

@@ -11,6 +11,7 @@
 
 #include "lintel/control/caller_record.h"
 #include "lintel/control/debug_log.h"
+#include "lintel/control/kit_reset.h"
 #include "lintel/control/time_limits.h"
 #include "lintel/support/byte_fields.h"
 #include "lintel/serial/com_driver.h"
@@ -90,30 +91,16 @@ protected:
         std::filesystem::create_directories(root);
         std::filesystem::current_path(root);
 
-        reset_host_process();
+        reset_kit_records();
         host_process.exit = throwing_exit;
-        reset_host_env();
         host_env_override("LINTEL_DRIVE_C", root.c_str());
         host_env_override("RETRY_COUNT", nullptr);
         host_env_override("LNTDEBUG", nullptr);
-        reset_host_files();
+        init_retry_count();
         host_clock_use_fake(moment(1991, 4, 17, 21, 5));
-        reset_host_wait();
         host_wait.wait_for_input = wait_moves_clock;
-        reset_give_up_time();
-        reset_caller_record();
         caller.pcboard_sys[0] = '-';  // the local display on, as PCBoard sets it
         caller.pcboard_sys[1] = '1';
-        reset_debug_log();
-        reset_dos_file();
-        reset_readbas();
-        reset_fatal_error();
-        reset_macros();
-        reset_output();
-        reset_line_input();
-        reset_local_console();
-        reset_time_limits();
-        reset_com_driver();
         host_line_use_fake();
         host_door_stdio_use_fake();
         local_screen.write = capture_screen;
@@ -122,12 +109,7 @@ protected:
     }
 
     void TearDown() override {
-        reset_readbas();
-        reset_host_files();
-        reset_host_clock();
-        reset_host_env();
-        reset_host_process();
-        reset_host_door_stdio();
+        reset_kit_records();
         std::filesystem::current_path(previous_dir);
         std::filesystem::remove_all(root);
     }

@@ -7,7 +7,7 @@
 #include "lintel/console/input_file.h"
 #include "lintel/console/status_line.h"
 #include "lintel/control/caller_record.h"
-#include "lintel/control/tests/kit_records_reset.h"
+#include "lintel/control/kit_reset.h"
 #include "lintel/control/time_limits.h"
 #include "lintel/serial/com_driver.h"
 #include "lintel/support/byte_fields.h"
@@ -21,6 +21,7 @@
 #include "platform/host_console.h"
 #include "platform/host_env.h"
 #include "platform/host_line.h"
+#include "platform/host_stdio.h"
 #include "platform/host_wait.h"
 #include "tests/support/pcboard_sys_offsets.h"
 
@@ -56,8 +57,7 @@ inline int clock_seconds() {
 // A remote caller logged on at 10:00 with plenty of time, graphics off, page length 0.
 inline void start_call() {
     reset_kit_records();
-    reset_host_console();
-    reset_host_wait();
+    host_door_stdio_use_fake();
     host_line_use_fake();
     host_clock_use_fake(ten_oclock());
     host_wait.wait_for_input = fake_wait;

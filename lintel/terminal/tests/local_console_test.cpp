@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lintel/control/kit_reset.h"
 #include "lintel/terminal/local_console.h"
 #include "platform/cp437.h"
 #include "platform/host_console.h"
@@ -14,9 +15,8 @@
 namespace {
 
 void fresh_console() {
-    reset_host_env();
+    reset_kit_records();
     host_env_override("LINTEL_CONSOLE", "none");
-    reset_local_console();
 }
 
 std::string row_text(int row) { return std::string(local_row_text(row).view()); }

@@ -6,6 +6,7 @@
 
 #include "lintel/control/caller_record.h"
 #include "lintel/control/debug_log.h"
+#include "lintel/control/kit_reset.h"
 #include "lintel/serial/com_driver.h"
 #include "lintel/terminal/line_input.h"
 #include "lintel/terminal/local_console.h"
@@ -15,6 +16,7 @@
 #include "platform/host_console.h"
 #include "platform/host_line.h"
 #include "platform/host_printer.h"
+#include "platform/host_stdio.h"
 
 // What the in-memory printer received, and after how many characters it times out (-1 never).
 inline std::string printed;
@@ -28,14 +30,8 @@ inline uint8_t fake_print_char(int, uint8_t c) {
 }
 
 inline void reset_output_world() {
-    reset_caller_record();
-    reset_debug_log();
-    reset_output();
-    reset_macros();
-    reset_line_input();
-    reset_local_console();
-    reset_host_console();
-    reset_com_driver();
+    reset_kit_records();
+    host_door_stdio_use_fake();
     host_line_use_fake();
     host_date_time start;
     start.year = 2026;

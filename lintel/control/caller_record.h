@@ -3,12 +3,11 @@
 #pragma once
 #include <cstdint>
 
+#include "lintel/control/pcboard_layout.h"
 #include "lintel/support/counted_string.h"
 
-// Sizes of PCBoard's exchange images.
-constexpr int pcboard_sys_size = 144;        // the part of PCBOARD.SYS the door knows
-constexpr int pcboard_sys_extra_size = 1000; // further bytes kept so they go back unchanged
-constexpr int user_record_size = 400;        // one USERS record
+// Further bytes of PCBOARD.SYS kept so that they go back unchanged.
+constexpr int pcboard_sys_extra_size = 1000;
 constexpr int sysop_macro_count = 10;        // shifted function keys F1 to F10
 // Room for a per-conference table (membership in bit 7 of offset 119 + 5 x n); it is
 // never loaded, and the highest conference number stays 0.

@@ -4,6 +4,10 @@
 #pragma once
 #include <cstdint>
 
+// Sizes of the exchange images.
+constexpr int pcboard_sys_size = 144;        // the part of PCBOARD.SYS the door knows
+constexpr int user_record_size = 400;        // one USERS record
+
 // PCBOARD.SYS.
 constexpr int sys_display_switch = 0;        // switch
 constexpr int sys_printer_switch = 2;        // switch

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "lintel/control/caller_record.h"
 #include "lintel/control/pcboard_layout.h"
 #include "tools/rzdrop/drop_drives.h"
 #include "tools/rzdrop/drop_file.h"

@@ -2,6 +2,7 @@
 // local screen in pieces (a sequence may span pieces), on a screen of 25 to 50 rows with a
 // window chosen by the input.
 #include "fuzz/fuzz_world.h"
+#include "lintel/terminal/screen_record.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_world::start_input();

@@ -11,6 +11,7 @@
 #include "lintel/support/heap_text.h"
 #include "lintel/support/number_text.h"
 #include "lintel/terminal/local_console.h"
+#include "lintel/terminal/screen_record.h"
 #include "platform/host_console.h"
 #include "platform/host_line.h"
 
@@ -243,12 +244,6 @@ void close_status_line() {
     local_clear_eol();
     local_goto(1, rows);
     local_console_draw();
-}
-
-void set_activity_code(uint8_t code) {
-    if (code == activity_code) return;
-    activity_code = code;
-    show_status_line(status_normal);
 }
 
 bool status_redraw_second(int second) { return second == 2 || second == 30 || second == 55 || second == 58; }

@@ -25,8 +25,6 @@ void show_status_line(uint8_t layout);
 // At close-down: full-screen window, status rows cleared, cursor at column 1 of row text_rows.
 void close_status_line();
 
-// Sets the activity code; a change redraws layout 0.
-void set_activity_code(uint8_t code);
 // True at the seconds of a minute when a waiting get_key redraws layout 0 (2, 30, 55, 58).
 bool status_redraw_second(int second);
 

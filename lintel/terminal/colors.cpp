@@ -4,6 +4,7 @@
 #include "lintel/control/caller_record.h"
 #include "lintel/terminal/local_console.h"
 #include "lintel/terminal/output.h"
+#include "lintel/terminal/screen_record.h"
 
 cstr<12> color_table[9];
 

@@ -19,6 +19,7 @@
 #include "lintel/terminal/caller_keys.h"
 #include "lintel/terminal/local_console.h"
 #include "lintel/terminal/output.h"
+#include "lintel/terminal/screen_record.h"
 
 cstr<255> command_line;
 cstr<255> command_word;

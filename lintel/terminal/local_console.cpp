@@ -2,6 +2,7 @@
 // record, the window/cursor/colour operations, and the local keyboard. Parsing is ansi_parser;
 // the host terminal only draws the record (platform/host_console).
 #include "lintel/terminal/local_console.h"
+#include "lintel/terminal/screen_record.h"
 
 #include <cstring>
 

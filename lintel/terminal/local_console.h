@@ -1,39 +1,17 @@
-// The local console: the screen record (80 columns, text_rows + 2 rows of attribute cells),
-// what the ANSI parser's sequences and the plain screen writer do to it, the text window,
-// cursor and colour operations, and the local keyboard. Drawing on the host is platform's.
+// The local console: what the ANSI parser's sequences and the plain screen writer do to the
+// screen record (screen_record.h), the text window, cursor and colour operations, and the
+// local keyboard. Drawing the record on the host is the platform's.
 #pragma once
 #include <cstdint>
 #include <string_view>
-#include "lintel/support/counted_string.h"
-#include "platform/host_console.h"
 
-constexpr int local_columns = host_console_columns;
-constexpr int local_max_rows = host_console_max_rows;  // a 50-row screen at most
+#include "lintel/support/counted_string.h"
 
 // Screen text goes straight into the screen record when set, "through the BIOS" when clear
 // (PCB holding /BIO or OVCRT set); on this platform both reach the same record.
 extern bool direct_video;
 // Last row of the caller's part of the screen: screen rows minus 2 (23 to 48).
 extern uint8_t text_rows;
-
-// The screen record: the truth that the host terminal shows and tests read.
-struct screen_record {
-    host_cell cells[local_max_rows][local_columns];
-    int rows = 25;                     // text_rows + 2
-    // Text window, absolute 1-based screen coordinates.
-    int window_left = 1, window_top = 1, window_right = 80, window_bottom = 25;
-    // Cursor, absolute 1-based screen coordinates.
-    int cursor_x = 1, cursor_y = 1;
-    bool cursor_hidden = false;        // hide_cursor put it below the last row
-    uint8_t attribute = 7;             // current attribute
-    uint16_t remembered_attribute = 7; // @X00 remembers, @XFF restores
-    bool resync = false;               // local-resynchronisation flag (cursor moved by ANSI)
-    int saved_x = 1, saved_y = 1;      // ESC [s / ESC [u, window-relative
-    uint8_t ansi_foreground = 7, ansi_background = 0;
-    bool monochrome = false;           // video mode 7: no foreground on a coloured background
-    int bells = 0;                     // BEL characters sounded (tests read it)
-};
-extern screen_record console_screen;
 
 // The program's standard text output as a file-like device: every piece written passes
 // through the ANSI parser; its sequences and its plain text change the screen record.
@@ -86,6 +64,5 @@ void local_console_draw();
 void local_console_suspend();
 void local_console_resume();
 
-// Test helpers: the text of a screen row (1-based, absolute, 80 characters) and a cell.
+// Test helper: the text of a screen row (1-based, absolute, 80 characters).
 cstr<80> local_row_text(int row);
-host_cell local_cell(int column, int row);

@@ -16,6 +16,7 @@
 #include "lintel/terminal/line_input.h"
 #include "lintel/terminal/local_console.h"
 #include "lintel/terminal/output.h"
+#include "lintel/terminal/screen_record.h"
 
 namespace {
 

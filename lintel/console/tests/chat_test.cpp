@@ -4,6 +4,7 @@
 
 #include "lintel/console/sysop_chat.h"
 #include "lintel/console/tests/console_test_setup.h"
+#include "lintel/terminal/screen_record.h"
 
 using namespace console_test;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lintel/console/tests/console_test_setup.h"
+#include "lintel/terminal/screen_record.h"
 
 using namespace console_test;
 

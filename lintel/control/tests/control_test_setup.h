@@ -19,6 +19,7 @@
 #include "lintel/support/readbas.h"
 #include "lintel/terminal/line_input.h"
 #include "lintel/terminal/local_console.h"
+#include "lintel/terminal/screen_record.h"
 #include "lintel/terminal/macros.h"
 #include "lintel/terminal/output.h"
 #include "platform/host_clock.h"

@@ -8,6 +8,7 @@
 
 #include "lintel/control/kit_reset.h"
 #include "lintel/terminal/local_console.h"
+#include "lintel/terminal/screen_record.h"
 #include "platform/cp437.h"
 #include "platform/host_console.h"
 #include "platform/host_env.h"

@@ -4,6 +4,7 @@
 
 #include "lintel/control/debug_log.h"
 #include "lintel/terminal/more_prompt.h"
+#include "lintel/terminal/screen_record.h"
 #include "lintel/terminal/tests/input_test_support.h"
 
 using namespace input_test;

@@ -6,6 +6,7 @@
 
 #include "lintel/console/sysop_keys.h"
 #include "lintel/terminal/tests/output_test_setup.h"
+#include "lintel/terminal/screen_record.h"
 
 namespace {
 

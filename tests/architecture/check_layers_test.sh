@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# scripts/check-layers on small trees: each case lays out a few files with their includes,
+# then wants the check's exit code and, for a break, a line of its report.
+set -u
+check=${1:?usage: check_layers_test.sh path/to/check-layers}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+# case_tree number want_exit want_line file:include[,include...] ...
+case_tree() {
+    local number=$1 want_exit=$2 want_line=$3 tree=$work/$1 spec file list name
+    shift 3
+    mkdir -p "$tree"
+    for spec in "$@"; do
+        file=${spec%%:*}
+        list=${spec#*:}
+        mkdir -p "$tree/$(dirname "$file")"
+        : >"$tree/$file"
+        IFS=, read -ra names <<<"$list"
+        for name in "${names[@]}"; do
+            [[ -n $name ]] && echo "#include \"$name\"" >>"$tree/$file"
+        done
+    done
+    # Every header named exists, so that it counts as the project's own.
+    for spec in "$@"; do
+        IFS=, read -ra names <<<"${spec#*:}"
+        for name in "${names[@]}"; do
+            [[ -n $name && ! -e $tree/$name ]] && mkdir -p "$tree/$(dirname "$name")" && : >"$tree/$name"
+        done
+    done
+    local out got
+    out=$(bash "$check" "$tree" 2>&1)
+    got=$?
+    if [[ $got != "$want_exit" ]] || [[ -n $want_line && $out != *"$want_line"* ]]; then
+        echo "case $number: wanted exit $want_exit and \"$want_line\", got exit $got:"
+        echo "$out"
+        failures=$((failures + 1))
+    fi
+}
+
+case_tree 1 0 "" lintel/a.cpp:lintel/a.h,platform/p.h game/g.cpp:game/g.h,lintel/a.h \
+    tools/rzqtool/q.cpp:game/g.h,platform/p.h tools/rzdrop/d.cpp:lintel/control/pcboard_layout.h
+case_tree 2 1 "game/g.cpp: reaches platform/p.h (game/g.cpp -> lintel/a.h -> platform/p.h): game/" \
+    game/g.cpp:lintel/a.h lintel/a.h:platform/p.h
+case_tree 3 1 "platform/p.cpp: reaches lintel/k.h" platform/p.cpp:platform/p.h,lintel/k.h
+case_tree 4 1 "lintel/k.cpp: reaches game/g.h" lintel/k.cpp:lintel/k.h lintel/k.h:game/g.h
+case_tree 5 1 "game/g.cpp: reaches tools/common/t.h" game/g.cpp:tools/common/t.h
+case_tree 6 1 "tools/rzqtool/q.cpp: reaches lintel/control/pcboard_layout.h" \
+    tools/rzqtool/q.cpp:lintel/control/pcboard_layout.h
+case_tree 7 1 "tools/rzdrop/d.cpp: reaches lintel/control/caller_record.h" \
+    tools/rzdrop/d.cpp:lintel/control/caller_record.h
+case_tree 8 1 "tools/rzdrop/d.cpp: reaches lintel/control/caller_record.h (tools/rzdrop/d.cpp -> game/f.h" \
+    tools/rzdrop/d.cpp:game/f.h game/f.h:lintel/control/caller_record.h
+case_tree 9 1 "serial-line header" tools/rzconfig/c.cpp:lintel/serial/com_driver.h
+case_tree 10 1 "console header" tools/rzconfig/c.cpp:tools/rzconfig/c.h tools/rzconfig/c.h:platform/host_console.h
+case_tree 11 0 "" game/tests/t.cpp:platform/fake.h tools/rzdrop/tests/t.cpp:lintel/serial/com_driver.h
+
+if ((failures)); then
+    echo "$failures case(s) failed"
+    exit 1
+fi
+echo "all cases passed"

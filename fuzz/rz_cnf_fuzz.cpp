@@ -10,8 +10,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_world::run([&] {
         read_driver_type();
         read_configuration();
-        config_lines_record lines;
-        if (read_config_lines("RZ.CNF", lines)) apply_configuration(lines);
     });
     return 0;
 }

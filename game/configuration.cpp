@@ -42,10 +42,6 @@ static int load_config_lines(std::string_view path, config_lines_record& lines) 
     return failed ? 100 : 0;  // 100: the run-time error number of a failed read
 }
 
-bool read_config_lines(std::string_view path, config_lines_record& lines) {
-    return load_config_lines(path, lines) == 0;
-}
-
 void read_configuration() {
     config_lines_record lines;
     int result = load_config_lines(caller.config_path, lines);

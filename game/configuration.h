@@ -28,10 +28,6 @@ struct config_lines_record {
 // Fills game_settings from RZ.CNF lines, applying the door's defaults.
 void apply_configuration(const config_lines_record& lines);
 
-// Reads up to eleven lines of a DOS text file (CR LF or LF, Ctrl-Z ends it; longer lines cut
-// to 255 characters). False when the file cannot be opened or read.
-bool read_config_lines(std::string_view path, config_lines_record& lines);
-
 // Reads the configuration file named on the command line into game_settings. A file that
 // cannot be opened or read ends the door through the kit's run-time error report.
 void read_configuration();

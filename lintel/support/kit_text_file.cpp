@@ -19,9 +19,6 @@ int disk_open(kit_text_file& file) {
     case text_open_read:
         file.handle = dos_open(file.name, dos_mode_read);
         break;
-    case text_open_rewrite:
-        file.handle = dos_create(file.name);
-        break;
     default:
         // The existence test stays for the debug trace only: "exists, else create" would let
         // a create between another node's test and its own cut what that node had appended.
@@ -108,17 +105,7 @@ void text_assign(kit_text_file& file, std::string_view name) {
     text_lend_buffer(file, nullptr, 0);
 }
 
-void text_assign_device(kit_text_file& file, const text_device_ops* ops, void* device) {
-    if (file.mode != text_closed) text_close(file);
-    file.name.clear();
-    file.handle = -1;
-    file.ops = ops;
-    file.device = device;
-    text_lend_buffer(file, nullptr, 0);
-}
-
 int text_reset(kit_text_file& file) { return open_as(file, text_open_read, text_input); }
-int text_rewrite(kit_text_file& file) { return open_as(file, text_open_rewrite, text_output); }
 int text_append(kit_text_file& file) { return open_as(file, text_open_append, text_output); }
 
 void text_close(kit_text_file& file) {

@@ -24,8 +24,8 @@ struct text_device_ops {
 };
 
 enum : int { text_closed = 0, text_input = 1, text_output = 2 };
-// How the disk device opens: reading, rewriting (create), appending.
-enum : int { text_open_read = 0, text_open_rewrite = 1, text_open_append = 2 };
+// How the disk device opens: reading or appending.
+enum : int { text_open_read = 0, text_open_append = 1 };
 
 constexpr int text_file_buffer_size = 128;
 
@@ -53,12 +53,9 @@ void text_lend_buffer(kit_text_file& file, uint8_t* buffer, int32_t size);
 
 // A disk file of that name (cut to 64), closed. The name becomes current_file_name.
 void text_assign(kit_text_file& file, std::string_view name);
-// A device with its own steps, closed.
-void text_assign_device(kit_text_file& file, const text_device_ops* ops, void* device);
 
 // Opens; the I/O result, nonzero when the open failed (the caller tests it).
 int text_reset(kit_text_file& file);    // for reading
-int text_rewrite(kit_text_file& file);  // created or cut to 0, for output
 int text_append(kit_text_file& file);   // for output after the old end (over a Ctrl-Z)
 void text_close(kit_text_file& file);
 bool text_is_open(const kit_text_file& file);

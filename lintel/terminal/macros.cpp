@@ -130,12 +130,6 @@ bool message_callers_value(macro_text& v) {
     return true;
 }
 
-// The value macros. Each entry names its macro and its source.
-struct value_macro {
-    std::string_view name;
-    value_source value;
-};
-
 // Actions for the macros that do more than replace.
 enum class macro_kind : uint8_t {
     value,           // every occurrence replaced by the value
@@ -312,11 +306,6 @@ bool perform(const macro_entry& macro, work_buffer& work, int at) {
 // with { is left as it is.
 constexpr char language_text_mark = '{';
 }  // namespace
-
-std::string_view macro_name(int number) {
-    if (number < 1 || number > macro_count) return {};
-    return macro_table[number - 1].name;
-}
 
 void reset_macros() {
     param_2.clear();

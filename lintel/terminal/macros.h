@@ -19,8 +19,6 @@ extern uint8_t param_8s[4];  // a Microsoft BASIC single, as stored by BASIC pro
 extern uint8_t message_header[128];
 
 constexpr int macro_count = 70;
-// The name of macro number 1 to 70 (the number is the order of expansion); empty otherwise.
-std::string_view macro_name(int number);
 
 // Parameter slots empty or zero, message_header zero.
 void reset_macros();

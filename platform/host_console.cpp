@@ -57,6 +57,8 @@ static void push_extended(uint8_t scan) {
     push_key(scan);
 }
 
+void host_console_queue_key(uint8_t byte) { push_key(byte); }
+
 void host_console_feed_keys(std::string_view bytes) {
     for (char c : bytes) push_key(uint8_t(c));
 }
@@ -123,14 +125,16 @@ static void pump_terminal_keys() {
 }
 
 bool host_console_key_ready() {
-    pump_terminal_keys();
+    host_console.read_keys();
     return key_count > 0;
 }
+
+bool host_console_keys_queued() { return key_count > 0; }
 
 // The wait's check: true only when keys arrived since the last check, so that a wait whose
 // caller leaves a key unread (it is for get_key) blocks instead of returning again and again.
 static bool new_keys_arrived() {
-    pump_terminal_keys();
+    host_console.read_keys();
     bool arrived = keys_pushed != keys_seen;
     keys_seen = keys_pushed;
     return arrived;
@@ -304,7 +308,7 @@ static void restore_terminal() {
 static void real_restore() { restore_terminal(); }
 
 const host_console_device host_console_real = {
-    real_prepare, real_attach, real_draw, real_beep, real_suspend, real_resume, real_restore,
+    real_prepare, real_attach, real_draw, real_beep, pump_terminal_keys, real_suspend, real_resume, real_restore,
 };
 host_console_device host_console = host_console_real;
 

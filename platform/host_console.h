@@ -34,6 +34,9 @@ struct host_console_device {
     void (*draw)(const host_cell* cells, int rows, int cursor_x, int cursor_y, bool cursor_visible);
     // Sounds the bell.
     void (*beep)();
+    // Reads what the terminal has typed into the key queue (blocks at most for the rest of a
+    // key sequence).
+    void (*read_keys)();
     // Hands the terminal over in its normal mode (a shell runs on it) and takes it back.
     void (*suspend)();
     void (*resume)();
@@ -51,6 +54,10 @@ int host_console_terminal_fd();
 // Decoded keys: PC key bytes (an extended key is 0 followed by its scan code).
 // key_ready reads what the terminal has and answers whether a byte is queued.
 bool host_console_key_ready();
+// Whether a byte is queued, without reading the terminal.
+bool host_console_keys_queued();
+// Queues a PC key byte as typed (the terminal's reader, and fakes of it).
+void host_console_queue_key(uint8_t byte);
 // Next queued byte, -1 when none (never blocks).
 int host_console_next_key();
 // The in-memory keyboard: queues bytes as if typed (tests, and the none console).

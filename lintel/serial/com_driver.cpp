@@ -9,6 +9,7 @@
 #include "lintel/support/env_flag.h"
 #include "lintel/support/give_up_time.h"
 #include "lintel/support/number_text.h"
+#include "lintel/terminal/local_console.h"
 #include "lintel/terminal/output.h"
 #include "platform/host_clock.h"
 #include "platform/host_env.h"
@@ -217,6 +218,7 @@ int stall_limit_ms() { return host_hangup_signalled() ? com_ending_stall_limit_m
 // send, else for the caller's resume byte. The door's general wait would end at once, over
 // and over, while a local key waits unread, and this loop reads no keys.
 void wait_on_line() {
+    local_console_show_due();
     bool may_send = !com_driver.output_paused && (caller.cts_check_off || host_line.cts());
     if (may_send) host_line.wait_writable(wait_poll_ms);
     else host_line.wait_readable(wait_poll_ms);

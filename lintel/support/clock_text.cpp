@@ -2,6 +2,7 @@
 #include "lintel/support/clock_text.h"
 
 #include "lintel/support/number_text.h"
+#include "lintel/terminal/local_console.h"
 #include "platform/host_clock.h"
 
 cstr<8> date_text() {
@@ -43,6 +44,7 @@ int16_t minutes_now() {
 
 void delay_millis(int32_t ms) {
     constexpr int32_t longest_sleep = 100;  // keeps each sleep short, as a time slice is
+    local_console_show();
     int32_t start = millis_now();
     int32_t end = start + (ms < 0 ? 0 : ms);
     int32_t now = start;

@@ -2,6 +2,7 @@
 // clock, instead of a multitasker call.
 #include "lintel/support/give_up_time.h"
 
+#include "lintel/terminal/local_console.h"
 #include "platform/host_clock.h"
 #include "platform/host_wait.h"
 
@@ -17,6 +18,7 @@ void reset_give_up_time() { multitasker_mode = multitasker_unknown; }
 void give_up_time() {
     // The host's scheduler stands in for DESQview and DoubleDOS.
     if (multitasker_mode == multitasker_unknown) multitasker_mode = multitasker_none;
+    local_console_show();
     host_wait_for_input(give_up_time_ms());
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "lintel/terminal/ansi_parser.h"
+#include "platform/host_clock.h"
 #include "platform/host_env.h"
 #include "platform/host_wait.h"
 
@@ -14,6 +15,30 @@ bool direct_video = true;
 uint8_t text_rows = 23;
 screen_record console_screen;
 static ansi_parser console_parser;  // the escape sequence being read from the output
+
+// During output the host terminal is drawn at most every draw_interval_ms and its keys are
+// read at most every key_read_interval_ms: a long display would otherwise spend its time
+// redrawing the sysop's screen. What is left undrawn is drawn before the door blocks.
+constexpr int64_t draw_interval_ms = 40;
+constexpr int64_t key_read_interval_ms = 5;
+
+// A "not more often than" gate on the monotonic clock.
+struct rate_gate {
+    bool used = false;
+    int64_t last_ms = 0;
+};
+static rate_gate draw_gate, key_read_gate;
+static bool draw_pending = false;  // the record changed since it was last drawn
+
+// Passes (and restarts the interval) when the interval has gone by since the last pass; a
+// clock set back (a test's) also lets it pass.
+static bool pass_gate(rate_gate& gate, int64_t interval_ms) {
+    int64_t now = host_monotonic_ms();
+    if (gate.used && now >= gate.last_ms && now - gate.last_ms < interval_ms) return false;
+    gate.used = true;
+    gate.last_ms = now;
+    return true;
+}
 
 static void ansi_write(std::string_view text);
 static void ansi_flush() { local_console_draw(); }
@@ -40,6 +65,8 @@ void reset_local_console() {
     direct_video = true;
     console_screen = screen_record{};
     console_parser = ansi_parser{};
+    draw_gate = key_read_gate = rate_gate{};
+    draw_pending = false;
     for (auto& row : console_screen.cells)
         for (auto& cell : row) cell = host_cell{' ', 7};
     local_screen = {ansi_write, ansi_flush};
@@ -178,7 +205,8 @@ static constexpr ansi_actions console_actions = {local_plain_write, execute_comm
 static void ansi_write(std::string_view text) {
     host_console_write_through(text);
     ansi_parse(console_parser, text, console_actions);
-    local_console_draw();
+    draw_pending = true;
+    local_console_show_due();
 }
 
 void local_write(std::string_view text) { local_screen.write(text); }
@@ -236,7 +264,8 @@ uint8_t text_attribute() { return console_screen.attribute; }
 // of the window is kept, as the text cursor of the screen writer is separate.
 void hide_cursor() {
     console_screen.cursor_hidden = true;
-    local_console_draw();
+    draw_pending = true;
+    local_console_show_due();
 }
 
 bool take_local_resync() {
@@ -249,22 +278,42 @@ bool take_local_resync() {
 
 void local_console_draw() {
     const screen_record& s = console_screen;
+    draw_pending = false;
+    draw_gate.used = false;
+    pass_gate(draw_gate, draw_interval_ms);
     host_console.draw(&s.cells[0][0], s.rows, s.cursor_x, s.cursor_y, !s.cursor_hidden);
 }
 
-void local_console_suspend() { host_console.suspend(); }
+void local_console_show() {
+    if (draw_pending) local_console_draw();
+}
+
+void local_console_show_due() {
+    if (draw_pending && pass_gate(draw_gate, draw_interval_ms)) local_console_draw();
+}
+
+// The shell's terminal starts below what the door wrote last: it is drawn first.
+void local_console_suspend() {
+    local_console_show();
+    host_console.suspend();
+}
 void local_console_resume() {
     host_console.resume();
     local_console_draw();
 }
 
 bool local_key_pressed() {
-    local_console_draw();
+    local_console_show_due();
+    if (host_console_keys_queued()) return true;
+    if (!pass_gate(key_read_gate, key_read_interval_ms)) return false;
     return host_console_key_ready();
 }
 
 uint8_t local_read_key() {
-    while (!local_key_pressed()) host_wait_for_input(100);
+    while (!local_key_pressed()) {
+        local_console_show();
+        host_wait_for_input(100);
+    }
     return uint8_t(host_console_next_key());
 }
 

@@ -58,8 +58,12 @@ void hide_cursor();
 // Local-resynchronisation flag: read and clear (the More prompt uses it).
 bool take_local_resync();
 
-// Draws the record on the host terminal now (the writer draws after every piece).
+// Draws the record on the host terminal now. Output draws at most every 40 ms
+// (local_console_show_due); local_console_show draws what that left undrawn, and is called
+// before the door blocks (a wait for a key, for the line, a pause).
 void local_console_draw();
+void local_console_show();
+void local_console_show_due();
 // Hands the host terminal to a shell and takes it back (the whole screen is drawn again).
 void local_console_suspend();
 void local_console_resume();

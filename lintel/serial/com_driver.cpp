@@ -218,8 +218,10 @@ int stall_limit_ms() { return host_hangup_signalled() ? com_ending_stall_limit_m
 // send, else for the caller's resume byte. The door's general wait would end at once, over
 // and over, while a local key waits unread, and this loop reads no keys.
 void wait_on_line() {
-    local_console_show_due();
     bool may_send = !com_driver.output_paused && (caller.cts_check_off || host_line.cts());
+    // The sysop's screen shows what output held back: at once while the caller holds output.
+    if (may_send) local_console_show_due();
+    else local_console_show();
     if (may_send) host_line.wait_writable(wait_poll_ms);
     else host_line.wait_readable(wait_poll_ms);
 }
@@ -290,6 +292,7 @@ void bios_send_text(std::string_view text) {
             com_driver.output_stuck = true;
             return;
         }
+        local_console_show_due();
         if (cts_on) host_line.wait_writable(wait_poll_ms);
         else host_sleep_ms(cts_poll_ms);
     }

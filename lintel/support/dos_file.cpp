@@ -135,6 +135,7 @@ void dos_error_report(int error_code, dos_operation operation) {
         reporting = false;
     }
     host_log_line(line);
+    local_console_show();
     host_sleep_ms(report_pause_ms);
 }
 

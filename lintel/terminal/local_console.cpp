@@ -102,9 +102,15 @@ void console_init() {
 static void scroll_window_up() {
     screen_record& s = console_screen;
     int width = s.window_right - s.window_left + 1;
-    for (int y = s.window_top; y < s.window_bottom; y++)
-        std::memcpy(&s.cells[y - 1][s.window_left - 1], &s.cells[y][s.window_left - 1],
-                    sizeof(host_cell) * size_t(width));
+    if (width == local_columns) {
+        // Whole rows are contiguous: the window moves up in one go.
+        std::memmove(&s.cells[s.window_top - 1][0], &s.cells[s.window_top][0],
+                     sizeof(s.cells[0]) * size_t(s.window_bottom - s.window_top));
+    } else {
+        for (int y = s.window_top; y < s.window_bottom; y++)
+            std::memmove(&s.cells[y - 1][s.window_left - 1], &s.cells[y][s.window_left - 1],
+                         sizeof(host_cell) * size_t(width));
+    }
     blank_cells(s.window_bottom, s.window_left, s.window_right);
 }
 
@@ -114,12 +120,41 @@ static void line_feed() {
     else scroll_window_up();
 }
 
+static bool is_screen_control(uint8_t c) { return c == 7 || c == 8 || c == 10 || c == 13; }
+
+// Writes a run of glyphs (no controls) from the cursor on, wrapping at the window's edge.
+static void write_glyphs(const uint8_t* glyphs, size_t count) {
+    screen_record& s = console_screen;
+    while (count > 0) {
+        int columns_left = s.window_right - s.cursor_x + 1;
+        size_t room = columns_left > 1 ? size_t(columns_left) : 1;
+        size_t n = count < room ? count : room;
+        host_cell* cell = &s.cells[s.cursor_y - 1][s.cursor_x - 1];
+        for (size_t i = 0; i < n; i++) cell[i] = host_cell{glyphs[i], s.attribute};
+        glyphs += n;
+        count -= n;
+        s.cursor_x += int(n);
+        if (s.cursor_x > s.window_right) {
+            s.cursor_x = s.window_left;
+            line_feed();
+        }
+    }
+}
+
 void local_plain_write(std::string_view text) {
     screen_record& s = console_screen;
     if (!text.empty()) s.cursor_hidden = false;
-    for (char ch : text) {
-        uint8_t c = uint8_t(ch);
-        switch (c) {
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t run = i;
+        while (run < text.size() && !is_screen_control(bytes[run])) run++;
+        if (run > i) {
+            write_glyphs(bytes + i, run - i);
+            i = run;
+            continue;
+        }
+        switch (bytes[i++]) {
         case 7:
             s.bells++;
             host_console.beep();
@@ -133,12 +168,6 @@ void local_plain_write(std::string_view text) {
         case 13:
             s.cursor_x = s.window_left;
             break;
-        default:
-            s.cells[s.cursor_y - 1][s.cursor_x - 1] = host_cell{c, s.attribute};
-            if (++s.cursor_x > s.window_right) {
-                s.cursor_x = s.window_left;
-                line_feed();
-            }
         }
     }
 }

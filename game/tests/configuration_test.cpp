@@ -10,7 +10,7 @@
 #include "lintel/control/kit_reset.h"
 #include "lintel/control/kit_startup.h"
 #include "lintel/support/dos_file.h"
-#include "lintel/terminal/tests/input_test_support.h"
+#include "tests/support/kit_fixture.h"
 
 static config_lines_record lines_of(const std::vector<std::string>& texts) {
     config_lines_record lines;
@@ -53,7 +53,7 @@ TEST(Configuration, AdoptLineIsUpperCasedAndCutTo40) {
 }
 
 TEST(Configuration, ReadsTheFileNamedOnTheCommandLine) {
-    input_test::scratch_dir dir;
+    scratch_dir dir;
     reset_kit_records();
     reset_game_settings();
     dir.write("door.cnf", "Bios\r\n" + std::string(300, 'B') + "\r\nJory\r\nTamberlin\r\n\r\nrz.blt\r\n6\r\n2\r\n4\r\n"
@@ -80,7 +80,7 @@ TEST(Configuration, ReadsTheFileNamedOnTheCommandLine) {
 // The kit reads line 1 of the same file to choose the serial driver: I or H (any case) for a
 // remote caller selects the interrupt method; everything else keeps the BIOS method.
 TEST(Configuration, KitReadsTheDriverTypeFromLineOne) {
-    input_test::scratch_dir dir;
+    scratch_dir dir;
     struct {
         const char* line1;
         bool local_login;

@@ -8,7 +8,7 @@
 
 #include "game/player_file.h"
 #include "game/run_state.h"
-#include "lintel/terminal/tests/input_test_support.h"
+#include "tests/support/kit_fixture.h"
 #include "tests/support/question_records.h"
 
 TEST(QuestionFile, ImageFieldsSitAtTheirOffsets) {
@@ -85,9 +85,9 @@ TEST(QuestionFile, BlanksHaveOneStarPerCharacterAndAtLeastOne) {
 // draw_question against a rhymaze.dat in a scratch directory, with a scripted caller.
 class DrawQuestion : public ::testing::Test {
 protected:
-    input_test::scratch_dir dir;
+    scratch_dir dir;
     void SetUp() override {
-        input_test::start_call();
+        kit_test::start_call();
         reset_question_state();
         reset_run_state();
         reset_player_file();
@@ -132,11 +132,11 @@ TEST_F(DrawQuestion, MissingEmptyOrShortFilesStopPlaying) {
         std::filesystem::remove(dir.path / "rhymaze.dat");
         if (c.create) dir.write("rhymaze.dat", c.bytes);
         reset_run_state();
-        input_test::forget_sent();
-        input_test::caller_types("\r");  // the pause
+        kit_test::forget_sent();
+        kit_test::caller_types("\r");  // the pause
         draw_question();
         EXPECT_TRUE(run_state.stop_playing);
-        std::string shown = input_test::sent();
+        std::string shown = kit_test::sent();
         EXPECT_NE(shown.find("Rhymaze question file not found"), std::string::npos) << shown;
         EXPECT_NE(shown.find("Please notify the Sysop"), std::string::npos) << shown;
     }

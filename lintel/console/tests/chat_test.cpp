@@ -32,7 +32,7 @@ int row_starting(const std::string& prefix) {
 }
 
 TEST(SysopChat, WordBegunNearTheRightEdgeMovesToTheNextLine) {
-    start_call();
+    start_console_call();
     chat_with(std::string(67, 'x') + " word", "\x1b");
     int r = row_starting(std::string(67, 'x'));
     ASSERT_GT(r, 0);
@@ -41,7 +41,7 @@ TEST(SysopChat, WordBegunNearTheRightEdgeMovesToTheNextLine) {
 }
 
 TEST(SysopChat, CharacterPastColumn78StartsANewLine) {
-    start_call();
+    start_console_call();
     chat_with(std::string(78, 'y') + "z", "\x1b");
     int r = row_starting(std::string(78, 'y'));
     ASSERT_GT(r, 0);
@@ -50,7 +50,7 @@ TEST(SysopChat, CharacterPastColumn78StartsANewLine) {
 }
 
 TEST(SysopChat, BlankPastColumn78IsALineEnd) {
-    start_call();
+    start_console_call();
     chat_with(std::string(78, 'q') + " r", "\x1b");
     int r = row_starting(std::string(78, 'q'));
     ASSERT_GT(r, 0);
@@ -58,7 +58,7 @@ TEST(SysopChat, BlankPastColumn78IsALineEnd) {
 }
 
 TEST(SysopChat, CallersEscapeIsIgnoredTheSysopsEndsTheChat) {
-    start_call();
+    start_console_call();
     chat_with("a\x1b" "b\x08" "c\r" "d", "\x1b");
     std::string out = sent();
     EXPECT_NE(out.find("Sysop CHAT active at "), std::string::npos);
@@ -71,7 +71,7 @@ TEST(SysopChat, CallersEscapeIsIgnoredTheSysopsEndsTheChat) {
 }
 
 TEST(SysopChat, EndOfTheCallEndsTheChat) {
-    start_call();
+    start_console_call();
     caller_types("hi");
     on_wait = [] { caller.end_of_call = true; };
     sysop_chat();
@@ -81,7 +81,7 @@ TEST(SysopChat, EndOfTheCallEndsTheChat) {
 }
 
 TEST(SysopChat, ChatWhileChattingDoesNothing) {
-    start_call();
+    start_console_call();
     caller.chat_active = true;
     sysop_chat();
     EXPECT_EQ(sent(), "");
@@ -89,7 +89,7 @@ TEST(SysopChat, ChatWhileChattingDoesNothing) {
 }
 
 TEST(SysopChat, EachSideTypesInItsOwnColourWithTheDisplayForcedOn) {
-    start_call();
+    start_console_call();
     caller.graphics = true;
     put_chars(caller.pcboard_sys, sys_display_switch, 2, " 0");
     chat_with("c", "s\x1b");

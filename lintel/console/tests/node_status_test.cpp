@@ -34,7 +34,7 @@ void network_node(const scratch_dir& dir) {
 
 TEST(ChatRequest, EveryCallingNodeIsAnnouncedOncePerRun) {
     scratch_dir dir;
-    start_call();
+    start_console_call();
     network_node(dir);
     check_chat_request();
     std::string out = sent();
@@ -58,15 +58,15 @@ TEST(ChatRequest, PollIntervalAndNodesWithoutANetwork) {
         int poll_seconds;
         bool scans;
     } cases[] = {
-        {1, true, 86390, moment(0, 0, 5), 15, true},    // 15 seconds across midnight
-        {2, true, 86390, moment(0, 0, 5), 16, false},
-        {3, true, 36000, moment(10, 0, 10), 15, false},
-        {4, true, 36000, moment(10, 0, 15), 15, true},
-        {5, false, 0, moment(10, 0), 0, false},
+        {1, true, 86390, test_day_at(0, 0, 5), 15, true},    // 15 seconds across midnight
+        {2, true, 86390, test_day_at(0, 0, 5), 16, false},
+        {3, true, 36000, test_day_at(10, 0, 10), 15, false},
+        {4, true, 36000, test_day_at(10, 0, 15), 15, true},
+        {5, false, 0, test_day_at(10, 0), 0, false},
     };
     for (const poll_case& c : cases) {
         scratch_dir dir;
-        start_call(c.now);
+        start_console_call(c.now);
         network_node(dir);
         caller.system_settings.network = c.network;
         caller.system_settings.chat_poll_seconds = int16_t(c.poll_seconds);
@@ -78,7 +78,7 @@ TEST(ChatRequest, PollIntervalAndNodesWithoutANetwork) {
 
 TEST(ChatRequest, MissingNodeFileStaysSilentAndTriesAgain) {
     scratch_dir dir;
-    start_call();
+    start_console_call();
     network_node(dir);
     savestr(caller.system_settings.node_file_path, "MISSING.DAT");
     check_chat_request();
@@ -92,7 +92,7 @@ TEST(ChatRequest, MissingNodeFileStaysSilentAndTriesAgain) {
 
 TEST(NodeStatus, ListsTheNodesInUse) {
     scratch_dir dir;
-    start_call();
+    start_console_call();
     network_node(dir);
     node_status();
     std::string out = sent();
@@ -114,7 +114,7 @@ TEST(NodeStatus, ListsTheNodesInUse) {
 
 TEST(InputFile, FileFeedsTheKeysUntilItsEnd) {
     scratch_dir dir;
-    start_call();
+    start_console_call();
     dir.write("KEYS.TXT", "ab");
     caller_types("KEYS.TXT\r");
     input_from_file();
@@ -129,7 +129,7 @@ TEST(InputFile, FileFeedsTheKeysUntilItsEnd) {
 
 TEST(InputFile, MissingNameOrSecondAltIDoNothingMore) {
     scratch_dir dir;
-    start_call();
+    start_console_call();
     caller_types("NOFILE.TXT\r");
     input_from_file();
     EXPECT_FALSE(input_file_open);
@@ -157,7 +157,7 @@ int fake_shell(std::string_view program, int fd, void (*while_waiting)()) {
 }
 
 TEST(DosShell, RunsTheCommandProcessorAndComesBack) {
-    start_call();
+    start_console_call();
     caller.bios_method = false;  // the interrupt method queues what the caller sends
     com_open();
     caller.comspec_path = "/bin/false";

@@ -11,7 +11,7 @@ namespace {
 
 // A remote caller with statistics, seen at 14:07.
 void remote_caller() {
-    start_call(moment(14, 7));
+    start_console_call(test_day_at(14, 7));
     caller.baud_text = "19200";
     put_chars(caller.pcboard_sys, sys_error_corrected, 2, "-1");
     put_chars(caller.pcboard_sys, sys_page_bell, 2, "-1");
@@ -48,7 +48,7 @@ TEST(StatusLine, NormalLayoutForRemoteCaller) {
 }
 
 TEST(StatusLine, NormalLayoutForLocalCallerWithoutSecurity) {
-    start_call(moment(14, 7));
+    start_console_call(test_day_at(14, 7));
     caller.local_login = true;
     caller.baud_text = "Local";
     caller.user_name = "SYSOP";

@@ -24,7 +24,7 @@ TEST(SysopKeys, FunctionKeysToggleTheSwitches) {
         {scan_f9, sys_display_switch},
     };
     for (const switch_case& c : cases) {
-        start_call();
+        start_console_call();
         std::string before = sys_field(c.offset, 2);
         std::string other = before == "-1" ? " 0" : "-1";
         sysop_key_scan(c.scan_code);
@@ -36,14 +36,14 @@ TEST(SysopKeys, FunctionKeysToggleTheSwitches) {
 }
 
 TEST(SysopKeys, LockOutEndsARemoteCallButNotALocalOne) {
-    start_call();
+    start_console_call();
     caller.local_login = true;
     caller.user_record[user_security_level] = 20;
     sysop_key_scan(scan_f2);
     EXPECT_EQ(caller.user_record[user_security_level], 20);
     EXPECT_FALSE(caller.end_of_call);
 
-    start_call();
+    start_console_call();
     caller.user_record[user_security_level] = 20;
     sysop_key_scan(scan_f2);
     EXPECT_EQ(caller.user_record[user_security_level], 0);
@@ -52,7 +52,7 @@ TEST(SysopKeys, LockOutEndsARemoteCallButNotALocalOne) {
 }
 
 TEST(SysopKeys, DisconnectEndsEvenALocalCallWithoutShowingTheLogLine) {
-    start_call();
+    start_console_call();
     caller.local_login = true;
     sysop_key_scan(scan_f8);
     EXPECT_TRUE(caller.end_of_call);
@@ -70,7 +70,7 @@ TEST(SysopKeys, SysopFlagLetters) {
         {{scan_alt_x, scan_alt_n, scan_alt_n}, ' '},
     };
     for (const flag_case& c : cases) {
-        start_call();
+        start_console_call();
         for (uint8_t key : c.keys) sysop_key_scan(key);
         EXPECT_EQ(char(caller.pcboard_sys[sys_sysop_flag]), c.flag) << c.keys.size();
     }
@@ -88,7 +88,7 @@ TEST(SysopKeys, ArrowsChangeTheTimeLeft) {
         {60, scan_down, 55},
     };
     for (const time_case& c : cases) {
-        start_call();
+        start_console_call();
         put_u16(caller.pcboard_sys, test_sys::time_allowed, uint16_t(c.allowed));
         sysop_key_scan(c.key);
         EXPECT_EQ(minutes_left(), c.left_after) << c.allowed << " minutes, key " << int(c.key);
@@ -107,7 +107,7 @@ TEST(SysopKeys, LayoutKeysAndUnknownKeys) {
         {0x3B, status_normal},  // F1 has no action
     };
     for (const layout_case& c : cases) {
-        start_call();
+        start_console_call();
         status_mode = 9;
         caller.input_error_count = 3;
         sysop_key_scan(c.key);
@@ -117,7 +117,7 @@ TEST(SysopKeys, LayoutKeysAndUnknownKeys) {
 }
 
 TEST(SysopKeys, PrinterEchoSwitchesGraphicsOff) {
-    start_call();
+    start_console_call();
     caller.graphics = true;
     caller.pcboard_sys[sys_graphics_mode] = 'Y';
     sysop_key_scan(scan_alt_p);
@@ -130,7 +130,7 @@ TEST(SysopKeys, PrinterEchoSwitchesGraphicsOff) {
 }
 
 TEST(SysopKeys, ShiftedFunctionKeyTypesTheSysopMacro) {
-    start_call();
+    start_console_call();
     savestr(caller.system_settings.sysop_macros[2], "G");
     savestr(caller.system_settings.sysop_macros[0], "first");
     sysop_key_scan(0x56);  // Shift-F3
@@ -145,7 +145,7 @@ TEST(SysopKeys, ShiftedFunctionKeyTypesTheSysopMacro) {
 }
 
 TEST(SysopKeys, ExtendedKeyFromTheKeyboardReachesTheDispatcher) {
-    start_call();
+    start_console_call();
     sysop_types(std::string("\0\x31", 2));  // Alt-N while the door waits for a key
     EXPECT_EQ(get_key(), key_sysop_handled);
     EXPECT_EQ(caller.pcboard_sys[sys_sysop_flag], 'N');
@@ -153,7 +153,7 @@ TEST(SysopKeys, ExtendedKeyFromTheKeyboardReachesTheDispatcher) {
 
 TEST(SysopKeys, DebugLogKeyOpensAndCloses) {
     scratch_dir dir;
-    start_call();
+    start_console_call();
     caller.debug_log_name = "DEBUG.LOG";
     sysop_key_scan(scan_alt_f);
     EXPECT_TRUE(caller.debug_log_open);
@@ -167,7 +167,7 @@ TEST(SysopKeys, DebugLogKeyOpensAndCloses) {
 }
 
 TEST(SysopKeys, MemoryLineOnTheLocalScreenOnly) {
-    start_call();
+    start_console_call();
     host_env_set_max_free_block(123456);
     sysop_key_scan(scan_alt_b);
     EXPECT_EQ(row(1).substr(0, 8), "[A123456");

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
-#include "lintel/terminal/tests/output_test_setup.h"
+#include "lintel/control/debug_log.h"
+#include "lintel/terminal/macros.h"
+#include "platform/host_printer.h"
+#include "tests/support/kit_fixture.h"
+
+using namespace kit_test;
 
 namespace {
 
 class Colors : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset_output_world();
+        start_call(test_day_at(14, 5));
         caller.graphics = true;
     }
     void TearDown() override {

@@ -4,10 +4,10 @@
 
 #include "lintel/terminal/display_file.h"
 #include "lintel/terminal/more_prompt.h"
-#include "lintel/terminal/tests/input_test_support.h"
+#include "tests/support/kit_fixture.h"
 #include "platform/host_env.h"
 
-using namespace input_test;
+using namespace kit_test;
 
 namespace {
 

@@ -7,7 +7,12 @@
 #include "lintel/support/byte_fields.h"
 #include "lintel/support/heap_text.h"
 #include "lintel/support/mbf_real.h"
-#include "lintel/terminal/tests/output_test_setup.h"
+#include "lintel/control/debug_log.h"
+#include "lintel/terminal/macros.h"
+#include "platform/host_printer.h"
+#include "tests/support/kit_fixture.h"
+
+using namespace kit_test;
 
 namespace {
 
@@ -72,7 +77,7 @@ void fill_caller() {
 class Macros : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset_output_world();
+        start_call(test_day_at(14, 5));
         fill_caller();
     }
     void TearDown() override {
@@ -166,7 +171,7 @@ TEST_F(Macros, SourcesThatChangeTheValue) {
          "@BOARDNAME@!", nullptr},
     };
     for (const auto& c : cases) {
-        reset_output_world();
+        start_call(test_day_at(14, 5));
         fill_caller();
         c.prepare();
         std::string expected = c.expected ? c.expected : std::string(128, 'b') + "!";

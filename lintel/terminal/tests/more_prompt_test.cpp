@@ -5,9 +5,9 @@
 #include "lintel/control/debug_log.h"
 #include "lintel/terminal/more_prompt.h"
 #include "lintel/terminal/screen_record.h"
-#include "lintel/terminal/tests/input_test_support.h"
+#include "tests/support/kit_fixture.h"
 
-using namespace input_test;
+using namespace kit_test;
 
 namespace {
 

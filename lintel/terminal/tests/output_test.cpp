@@ -5,14 +5,19 @@
 #include <iterator>
 
 #include "lintel/console/sysop_keys.h"
-#include "lintel/terminal/tests/output_test_setup.h"
+#include "lintel/control/debug_log.h"
+#include "lintel/terminal/macros.h"
 #include "lintel/terminal/screen_record.h"
+#include "platform/host_printer.h"
+#include "tests/support/kit_fixture.h"
+
+using namespace kit_test;
 
 namespace {
 
 class Output : public ::testing::Test {
 protected:
-    void SetUp() override { reset_output_world(); }
+    void SetUp() override { start_call(test_day_at(14, 5)); }
     void TearDown() override {
         reset_debug_log();
         reset_host_printer();
@@ -53,7 +58,7 @@ TEST_F(Output, PutRawTakesItsStepsInOrder) {
     int number = 0;
     for (const put_raw_case& c : cases) {
         number++;
-        reset_output_world();
+        start_call(test_day_at(14, 5));
         caller.local_login = c.local_login;
         std::memcpy(caller.pcboard_sys + 0, c.display, 2);
         std::memcpy(caller.pcboard_sys + 6, c.alarm, 2);
@@ -163,7 +168,7 @@ TEST_F(Output, PlainOperationsSendTheirBytes) {
          "\x1b[0m"},
     };
     for (const auto& c : cases) {
-        reset_output_world();
+        start_call(test_day_at(14, 5));
         c.put();
         EXPECT_EQ(sent(), c.expected) << c.what;
     }
@@ -184,7 +189,7 @@ TEST_F(Output, ErasePromptLine) {
         int blanks;
     } cases[] = {{8, 3, 11}, {0, 0, 0}, {250, 10, 4}};
     for (const auto& c : cases) {
-        reset_output_world();
+        start_call(test_day_at(14, 5));
         put_raw(std::string(size_t(c.prompt), 'p'));
         fake_line.from_door.clear();
         erase_prompt_line(c.extra);

@@ -1,4 +1,4 @@
-// A fresh current directory for one test of the kit, with small fixture files.
+// A fresh directory made the current one for one test, with small fixture files.
 #pragma once
 #include <filesystem>
 #include <fstream>

@@ -22,7 +22,7 @@ struct WholeDoorRun : ::testing::Test {
     system_directory dir;
     std::vector<uint8_t> users_before;
 
-    void SetUp() override { control_test::reset_kit(dir, control_test::moment(20, 45)); }
+    void SetUp() override { control_test::reset_kit(dir, control_test::test_day_at(20, 45)); }
     void TearDown() override { std::filesystem::current_path(dir.root.parent_path()); }
 
     // The caller of the fixture with graphics on or off; USERS with page length 0 (no More

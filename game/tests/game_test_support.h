@@ -1,6 +1,6 @@
-// A scripted caller for the game's tests: the caller on the in-memory line, the in-memory
-// local screen and keyboard, a fixed clock, and a fresh temporary directory as the door's
-// current directory (rz.usr, rhymaze.dat, bulletins, newclue.txt, comment.dat live there).
+// The game tests' scripted caller: the one kit test world with the game's records, a wait
+// that stops a script which runs dry, and a fresh temporary directory as the door's current
+// directory (rz.usr, rhymaze.dat, bulletins, newclue.txt, comment.dat live there).
 #pragma once
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -45,9 +45,11 @@
 #include "platform/host_stdio.h"
 #include "platform/host_wait.h"
 #include "tests/support/question_records.h"
-#include "tests/support/text_count.h"
+#include "tests/support/kit_fixture.h"
 
 namespace game_test {
+
+using namespace kit_test;
 
 // What happens when the door waits for a key the script does not hold: in-process tests
 // must never get there (the test binary stops with a message); the tests of an ended call
@@ -76,17 +78,7 @@ inline void no_exit_expected(int code) {
     std::abort();
 }
 
-// 22 December 2026, 14:05: date_text gives 12-22-26.
-inline host_date_time test_day() {
-    host_date_time t;
-    t.year = 2026;
-    t.month = 12;
-    t.day = 22;
-    t.day_of_week = 2;
-    t.hour = 14;
-    t.minute = 5;
-    return t;
-}
+// The day of test_day_at(14, 5) as date_text gives it.
 constexpr std::string_view test_date = "12-22-26";
 
 inline void (*real_exit)(int) = nullptr;
@@ -146,12 +138,9 @@ inline void set_question(std::string_view clue, std::string_view word1, std::str
 // page length 0, in a fresh directory; RZ.CNF values as the sysop's defaults.
 inline void start_game_call() {
     enter_fresh_directory();
-    reset_kit_records();
+    start_world(test_day_at(14, 5));
     real_exit = host_process.exit;
     host_process.exit = no_exit_expected;
-    host_door_stdio_use_fake();
-    host_line_use_fake();
-    host_clock_use_fake(test_day());
     host_wait.wait_for_input = scripted_wait;
     when_script_ends = script_end::fail;
     idle_waits = 0;
@@ -169,22 +158,11 @@ inline void start_game_call() {
     game_settings.games_per_day = 3;
     game_settings.comment_option = true;
 
-    caller.local_login = false;
-    caller.com_port = 1;
-    caller.bios_method = true;
+    start_remote_caller(14 * 60, 1000);
     caller.graphics = true;
-    caller.security_level = 10;
     caller.user_name = "JOHN SMITH";
     caller.first_name = "JOHN";
-    std::memset(caller.pcboard_sys, ' ', pcboard_sys_size);
-    std::memcpy(caller.pcboard_sys + sys_display_switch, "-1", 2);
-    std::memcpy(caller.pcboard_sys + sys_printer_switch, " 0", 2);
-    std::memcpy(caller.pcboard_sys + sys_caller_alarm, " 0", 2);
     put_u16(caller.pcboard_sys, sys_user_record_number, 1);
-    put_u16(caller.pcboard_sys, sys_logon_minute, 14 * 60);
-    put_u16(caller.pcboard_sys, sys_time_allowed, 1000);
-    com_open();
-    line_counter = 1;
 }
 
 // The PCBoard files close_door writes back, so that a child process closing the door ends
@@ -196,10 +174,6 @@ inline void prepare_close_down() {
     caller.pcboard_sys_count = pcboard_sys_size;
     host_process.exit = real_exit;
 }
-
-inline void caller_types(std::string_view bytes) { fake_line.to_door.append(bytes); }
-inline std::string sent() { return fake_line.from_door; }
-inline void forget_sent() { fake_line.from_door.clear(); }
 
 // The centred line as the caller receives it: colour sequence, leading blanks, text, CR LF.
 inline std::string centred(std::string_view colour, std::string_view text) {

@@ -17,7 +17,7 @@ namespace {
 struct CallerLogTest : ::testing::Test {
     system_directory dir;
     void SetUp() override {
-        reset_kit(dir, moment(21, 5));
+        reset_kit(dir, test_day_at(21, 5));
         dir.write_all();
         write_file(dir.work / "RZ.CNF", std::string("BIOS\r\n"));
         command_line_args args({"RZ.CNF", "C:\\PCB"});
@@ -58,7 +58,7 @@ TEST_F(CallerLogTest, PrinterCopyAndPrinterTimeOut) {
     log_line("first");
     EXPECT_EQ(printed, "first\r\n");
 
-    printer_times_out = true;
+    printer_timeout_after = 0;
     caller.printer_echo = true;
     log_line("second");
     EXPECT_EQ(printed, "first\r\n");
@@ -68,7 +68,7 @@ TEST_F(CallerLogTest, PrinterCopyAndPrinterTimeOut) {
     EXPECT_NE(caller_log().find("second"), std::string::npos);
 
     // A printer number the machine does not have behaves as a printer that timed out.
-    printer_times_out = false;
+    printer_timeout_after = -1;
     caller.pcboard_sys[2] = '-';
     caller.system_settings.printer_port = 7;
     print_text("x");

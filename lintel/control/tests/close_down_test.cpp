@@ -26,11 +26,11 @@ struct CloseDownTest : ::testing::Test {
     std::map<int, std::string> dat = default_dat_lines();
     std::vector<uint8_t> sys_before, users_before;
 
-    void SetUp() override { reset_kit(dir, moment(21, 5)); }
+    void SetUp() override { reset_kit(dir, test_day_at(21, 5)); }
     void TearDown() override { std::filesystem::current_path(dir.root.parent_path()); }
 
     // Writes the fixture and starts the door as PCBoard would, at the given time.
-    void start(const std::vector<std::string>& params, const host_date_time& now = moment(21, 5)) {
+    void start(const std::vector<std::string>& params, const host_date_time& now = test_day_at(21, 5)) {
         dir.write_all(sys, user, dat);
         write_file(dir.work / "RZ.CNF", std::string("BIOS\r\n"));
         sys_before = dir.file("PCBOARD.SYS");
@@ -151,32 +151,32 @@ TEST_F(CloseDownTest, DroppedCallVariants) {
         int16_t credit = 0;
     };
     const dropped_case cases[] = {
-        {"automatic ending in mode G", {"RZ.CNF", "C:\\PCB", "G"}, moment(21, 5), 1240, "20:40", ' ',
+        {"automatic ending in mode G", {"RZ.CNF", "C:\\PCB", "G"}, test_day_at(21, 5), 1240, "20:40", ' ',
          false, false, 30, "910416",
          log_line_of("      Minutes Used: 26") +
              log_line_of("12-22-26 (21:05)  JOHN SMITH Off Automatically") + log_line_of(stars),
          ' ', false, 26},
-        {"network node in the Off line", {"RZ.CNF", "C:\\PCB"}, moment(21, 5), 1240, "20:40", ' ', false,
+        {"network node in the Off line", {"RZ.CNF", "C:\\PCB"}, test_day_at(21, 5), 1240, "20:40", ' ', false,
          true, 30, "261222",
          log_line_of("      Minutes Used: 26") +
              log_line_of("12-22-26 (21:05) (1) JOHN SMITH Off Abnormally") + log_line_of(stars),
          ' ', false, 56},
-        {"sysop flag X makes ENDPCB", {"RZ.CNF", "C:\\PCB"}, moment(21, 5), 1240, "20:40", 'X', false,
+        {"sysop flag X makes ENDPCB", {"RZ.CNF", "C:\\PCB"}, test_day_at(21, 5), 1240, "20:40", 'X', false,
          false, 30, "910416",
          log_line_of("      Minutes Used: 26") +
              log_line_of("12-22-26 (21:05)  JOHN SMITH Off Abnormally") + log_line_of(stars),
          'X', true, 26},
-        {"exit after caller sets X without ENDPCB", {"RZ.CNF", "C:\\PCB"}, moment(21, 5), 1240, "20:40",
+        {"exit after caller sets X without ENDPCB", {"RZ.CNF", "C:\\PCB"}, test_day_at(21, 5), 1240, "20:40",
          ' ', true, false, 30, "910416",
          log_line_of("      Minutes Used: 26") +
              log_line_of("12-22-26 (21:05)  JOHN SMITH Off Abnormally") + log_line_of(stars),
          'X', false, 26},
-        {"call across midnight", {"RZ.CNF", "C:\\PCB"}, moment(0, 10, 23), 1430, "23:50", ' ', false,
+        {"call across midnight", {"RZ.CNF", "C:\\PCB"}, moment(2026, 12, 23, 0, 10), 1430, "23:50", ' ', false,
          false, 50, "261222",
          log_line_of("      Minutes Used: 21") +
              log_line_of("12-23-26 (00:10)  JOHN SMITH Off Abnormally") + log_line_of(stars),
          ' ', false, 11},
-        {"credit beyond the minutes used", {"RZ.CNF", "C:\\PCB"}, moment(21, 5), 1240, "20:40", ' ', false,
+        {"credit beyond the minutes used", {"RZ.CNF", "C:\\PCB"}, test_day_at(21, 5), 1240, "20:40", ' ', false,
          false, 0, "910416",
          log_line_of("      Minutes Used: 26") +
              log_line_of("12-22-26 (21:05)  JOHN SMITH Off Abnormally") + log_line_of(stars),
@@ -253,7 +253,7 @@ TEST_F(CloseDownTest, LogOffFileShownUnlessTheCommandLineBeginsWithQ) {
     } cases[] = {{"", true}, {"G", true}, {"Q", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
-        reset_kit(dir, moment(21, 5));
+        reset_kit(dir, test_day_at(21, 5));
         std::filesystem::remove(dir.pcb / "CALLER");
         std::filesystem::remove(dir.work / "CAPTURE.TXT");
         write_file(dir.pcb / "LOGOFF", std::string("THANKS FOR CALLING\r\n"));

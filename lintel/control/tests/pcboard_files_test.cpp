@@ -28,7 +28,7 @@ void to_mbf_double(double value, uint8_t out[8]) {
 
 struct PcboardFilesTest : ::testing::Test {
     system_directory dir;
-    void SetUp() override { reset_kit(dir, moment(21, 5)); }
+    void SetUp() override { reset_kit(dir, test_day_at(21, 5)); }
     void TearDown() override { std::filesystem::current_path(dir.root.parent_path()); }
 
     void read_dat(const std::map<int, std::string>& lines, int count = 150) {
@@ -75,7 +75,7 @@ TEST_F(PcboardFilesTest, ComPortOfLine52) {
     const std::pair<const char*, int> cases[] = {{"COM1", 1}, {"NONE", 0}, {"COM8", 8}, {"COM", 0}, {"", 0}};
     for (auto [line, port] : cases) {
         SCOPED_TRACE(line);
-        reset_kit(dir, moment(21, 5));
+        reset_kit(dir, test_day_at(21, 5));
         auto lines = default_dat_lines();
         lines[52] = line;
         read_dat(lines);
@@ -92,7 +92,7 @@ TEST_F(PcboardFilesTest, VersionLine) {
     };
     for (auto [line, warned, is_14_5] : cases) {
         SCOPED_TRACE(line);
-        reset_kit(dir, moment(21, 5));
+        reset_kit(dir, test_day_at(21, 5));
         auto lines = default_dat_lines();
         lines[1] = line;
         read_dat(lines);
@@ -129,7 +129,7 @@ TEST_F(PcboardFilesTest, SecurityLevelAfterExpiration) {
     };
     for (const expiry_case& c : cases) {
         SCOPED_TRACE(c.expiration + std::string(c.check ? " checked" : ""));
-        reset_kit(dir, moment(21, 5));
+        reset_kit(dir, test_day_at(21, 5));
         user_fields user;
         user.expiration = c.expiration;
         auto lines = default_dat_lines();

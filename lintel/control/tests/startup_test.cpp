@@ -18,7 +18,7 @@ namespace {
 struct StartupTest : ::testing::Test {
     system_directory dir;
     void SetUp() override {
-        reset_kit(dir, moment(21, 5));
+        reset_kit(dir, test_day_at(21, 5));
         write_file(dir.work / "RZ.CNF", std::string("INTERRUPT\r\nline 2\r\n"));
     }
     void TearDown() override { std::filesystem::current_path(dir.root.parent_path()); }
@@ -113,7 +113,7 @@ TEST_F(StartupTest, CommandLineParameters) {
     int number = 0;
     for (const param_case& c : cases) {
         SCOPED_TRACE(++number);
-        reset_kit(dir, moment(21, 5));
+        reset_kit(dir, test_day_at(21, 5));
         command_line_args args(c.params);
         start_kit(args);
         EXPECT_EQ(caller.system_dir.view(), c.system_dir);
@@ -151,7 +151,7 @@ TEST_F(StartupTest, DriverTypeFromConfigurationLineOne) {
     int number = 0;
     for (const driver_case& c : cases) {
         SCOPED_TRACE(++number);
-        reset_kit(dir, moment(21, 5));
+        reset_kit(dir, test_day_at(21, 5));
         write_file(dir.work / "RZ.CNF", std::string(c.line) + "\r\n");
         command_line_args args({"RZ.CNF", "C:\\PCB"});
         start_kit(args);
@@ -160,7 +160,7 @@ TEST_F(StartupTest, DriverTypeFromConfigurationLineOne) {
         EXPECT_EQ(caller.bios_method, c.bios_method);
     }
     // NONE opens no configuration file at all.
-    reset_kit(dir, moment(21, 5));
+    reset_kit(dir, test_day_at(21, 5));
     command_line_args none({"NONE", "C:\\"});
     start_kit(none);
     caller.local_login = false;
@@ -178,7 +178,7 @@ TEST_F(StartupTest, DebugLogOpensOnlyForLntdebugOn) {
     EXPECT_FALSE(caller.debug_log_open);
     EXPECT_FALSE(std::filesystem::exists(dir.work / "DEBUG.OUT"));
 
-    reset_kit(dir, moment(21, 5));
+    reset_kit(dir, test_day_at(21, 5));
     host_env_override("LNTDEBUG", "ON");
     host_env_override("CAPFILE", "CAPTURE.TXT");
     start_kit(args);
@@ -295,13 +295,13 @@ const failure_case failure_cases[] = {
 TEST_F(StartupTest, FailuresEndWithExitCode99AndTheirMessage) {
     for (const failure_case& c : failure_cases) {
         SCOPED_TRACE(c.name);
-        reset_kit(dir, moment(21, 5));
+        reset_kit(dir, test_day_at(21, 5));
         std::filesystem::remove(dir.work / "$door.err");
         write_file(dir.work / "RZ.CNF", std::string("INTERRUPT\r\n"));
         c.prepare(dir);
         EXPECT_EXIT(
             {
-                reset_kit(dir, moment(21, 5));
+                reset_kit(dir, test_day_at(21, 5));
                 command_line_args args(c.params);
                 start_kit(args);
                 door_startup();
@@ -319,13 +319,13 @@ TEST_F(StartupTest, DoorBatDeletedOnlyInModesMinusNAndR) {
     const std::pair<const char*, bool> cases[] = {{"", true}, {"N", true}, {"R", true}, {"G", false}};
     for (auto [mode, deleted] : cases) {
         SCOPED_TRACE(mode);
-        reset_kit(dir, moment(21, 5));
+        reset_kit(dir, test_day_at(21, 5));
         blank_record_number(dir);
         std::vector<std::string> params = {"RZ.CNF", "C:\\PCB"};
         if (*mode) params.push_back(mode);
         EXPECT_EXIT(
             {
-                reset_kit(dir, moment(21, 5));
+                reset_kit(dir, test_day_at(21, 5));
                 command_line_args args(params);
                 start_kit(args);
                 door_startup();

@@ -69,7 +69,7 @@ protected:
     void environment(const char* com1 = nullptr) {
         reset_host_env();
         reset_host_files();
-        host_clock_use_fake(moment(21, 5));
+        host_clock_use_fake(test_day_at(21, 5));
         host_env_override("LINTEL_DRIVE_C", dir.root.c_str());
         host_env_override("LINTEL_COM1", com1);
         for (char l = 'D'; l <= 'Z'; l++) host_env_override((std::string("LINTEL_DRIVE_") + l).c_str(), nullptr);
@@ -91,7 +91,7 @@ protected:
     // Loads the call's system directory as the door would: the kit on the call's arguments
     // and environment.
     void load_in_kit(const drop_call& call) {
-        reset_kit(dir, moment(21, 5));
+        reset_kit(dir, test_day_at(21, 5));
         for (const std::string& e : call.env) {
             size_t eq = e.find('=');
             host_env_override(e.substr(0, eq), e.c_str() + eq + 1);

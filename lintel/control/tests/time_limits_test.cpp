@@ -7,7 +7,7 @@
 #include <string>
 
 #include "lintel/control/caller_record.h"
-#include "lintel/control/kit_reset.h"
+#include "tests/support/kit_fixture.h"
 #include "lintel/serial/com_driver.h"
 #include "lintel/support/byte_fields.h"
 #include "lintel/terminal/line_input.h"
@@ -48,9 +48,7 @@ host_date_time at(int hour, int minute) {
 class TimeLimits : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset_kit_records();
-        host_door_stdio_use_fake();
-        host_line_use_fake();
+        kit_test::start_world(at(10, 0));
         host_wait.wait_for_input = no_wait;
         carrier_back_after_sleep = false;
         // A remote caller on the in-memory line: everything shown lands in from_door.

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "lintel/control/caller_record.h"
-#include "lintel/control/kit_reset.h"
+#include "tests/support/kit_fixture.h"
 #include "lintel/terminal/line_input.h"
 #include "lintel/terminal/output.h"
 #include "platform/host_clock.h"
@@ -19,19 +19,10 @@
 
 namespace {
 
-bool fake_wait(int timeout_ms) {
-    host_clock_advance(timeout_ms);
-    return false;
-}
-
 class ComDriver : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset_kit_records();
-        host_door_stdio_use_fake();
-        host_line_use_fake();
-        host_clock_use_fake(host_date_time());
-        host_wait.wait_for_input = fake_wait;
+        kit_test::start_world(host_date_time());
         host_env_override("COMBASE", nullptr);
         host_env_override("COMIRQ", nullptr);
     }

@@ -80,7 +80,7 @@ protected:
     termios found{};
 
     void SetUp() override {
-        reset_kit_records();
+        reset_kit_records();  // the real line, clock and wait: the line is a pty
         host_door_stdio_use_fake();
         ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
         ASSERT_EQ(tcgetattr(slave, &found), 0);

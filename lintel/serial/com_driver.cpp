@@ -232,6 +232,7 @@ void wait_on_line() {
 // dropped and later waits do not wait until a byte gets through again.
 void wait_for_transmit(int16_t level) {
     com_queue& q = com_driver.transmit;
+    if (q.count <= level) return;  // the common case, without a look at the clock
     int64_t last_progress = host_monotonic_ms();
     int16_t last_count = q.count;
     for (;;) {

@@ -180,9 +180,14 @@ bool text_eof(kit_text_file& file) { return text_peek_char(file) == ctrl_z; }
 
 std::string_view text_take_plain(kit_text_file& file) {
     if (file.mode != text_input) return {};
-    const uint8_t* buffer = text_buffer(file);
-    int32_t start = file.buffer_pos, end = file.buffer_pos;
-    while (end < file.buffer_end && buffer[end] != 10 && buffer[end] != 13 && buffer[end] != ctrl_z) end++;
-    file.buffer_pos = end;
-    return std::string_view(reinterpret_cast<const char*>(buffer + start), size_t(end - start));
+    const uint8_t* start = text_buffer(file) + file.buffer_pos;
+    size_t length = file.buffer_pos < file.buffer_end ? size_t(file.buffer_end - file.buffer_pos) : 0;
+    // The line's end first, then an earlier CR or Ctrl-Z before it: three quick scans of a
+    // line instead of a test of every byte for each of them.
+    for (uint8_t stop : {uint8_t(10), uint8_t(13), ctrl_z}) {
+        const void* found = std::memchr(start, stop, length);
+        if (found) length = size_t(static_cast<const uint8_t*>(found) - start);
+    }
+    file.buffer_pos += int32_t(length);
+    return std::string_view(reinterpret_cast<const char*>(start), length);
 }

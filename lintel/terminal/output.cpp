@@ -28,9 +28,12 @@ constexpr char lf = 10;
 constexpr uint8_t extended_key = 0;
 constexpr int printer_echo_limit = 128;  // the printer gets at most this much of one text
 // Line ends look for a lost carrier at most this often: a look costs system calls, and a
-// long display would otherwise make them at every line.
+// long display would otherwise make them at every line. Even the clock is read only at
+// every 16th line end, or where the line is backed up and the line end waits anyway.
 constexpr int64_t carrier_check_interval_ms = 20;
+constexpr int line_ends_per_clock_look = 16;
 int64_t last_carrier_check_ms = 0;
+int line_ends_unchecked = 0;
 bool carrier_checked = false;  // no look since reset_output
 
 // One local key per call: extended keys go to the sysop's key handler, Ctrl-K purges,
@@ -67,6 +70,7 @@ void reset_output() {
     last_color.clear();
     log_off_display = false;
     carrier_checked = false;
+    line_ends_unchecked = 0;
     reset_colors();
 }
 
@@ -116,13 +120,17 @@ void put_spaces(int count) {
 }
 
 void put_newline() {
+    bool backed_up = com_driver.transmit.count > com_room_level;
     com_wait_room();
-    int64_t now = host_monotonic_ms();
-    if (!carrier_checked || now - last_carrier_check_ms >= carrier_check_interval_ms ||
-        now < last_carrier_check_ms) {
-        carrier_checked = true;
-        last_carrier_check_ms = now;
-        check_carrier();
+    if (!carrier_checked || backed_up || ++line_ends_unchecked >= line_ends_per_clock_look) {
+        line_ends_unchecked = 0;
+        int64_t now = host_monotonic_ms();
+        if (!carrier_checked || now - last_carrier_check_ms >= carrier_check_interval_ms ||
+            now < last_carrier_check_ms) {
+            carrier_checked = true;
+            last_carrier_check_ms = now;
+            check_carrier();
+        }
     }
     put_raw(std::string_view(&cr, 1));
     put_raw(std::string_view(&lf, 1));

@@ -68,6 +68,16 @@ void complete(char32_t c, std::string& out) {
 
 void line_utf8_to_caller(line_utf8& state, const uint8_t* bytes, int count, std::string& out) {
     for (int i = 0; i < count; i++) {
+        if (state.escape == 0) {
+            // A run of bytes that go out as they are is taken at once.
+            int end = i;
+            while (end < count && bytes[end] < 0x80 && bytes[end] != esc && as_is.keep[bytes[end]]) end++;
+            if (end > i) {
+                out.append(reinterpret_cast<const char*>(bytes + i), size_t(end - i));
+                i = end - 1;
+                continue;
+            }
+        }
         uint8_t b = bytes[i];
         if (state.escape != 0 && in_sequence(state, b, out)) continue;
         if (b == esc) state.escape = 1;

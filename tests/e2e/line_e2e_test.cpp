@@ -584,4 +584,33 @@ INSTANTIATE_TEST_SUITE_P(Line, LineHangUpSignal, ::testing::Values("INTERRUPT", 
                              return std::string(info.param);
                          });
 
+// The caller goes away while a 5 MB title screen goes out at full speed: the door notices
+// within its carrier checks, not at the screen's end, and closes down as a dropped call.
+class LineHangUpDuringHugeScreen : public LineRun, public ::testing::WithParamInterface<drop_case> {};
+
+TEST_P(LineHangUpDuringHugeScreen, SlowEndsTheCallWithinTwoSeconds) {
+    site.caller.connect_speed = site.caller.port_speed;  // the hang-up waits 500 ms, not 5 s
+    write_site();
+    std::string line = std::string(78, 'y') + "\r\n";
+    std::string screen;
+    while (screen.size() < (5u << 20)) screen += line;
+    write_file(site.work() + "/rz.scr", screen);
+    ASSERT_TRUE(start(GetParam().kind));
+    wait(line + line, 20000);
+    auto gone_at = std::chrono::steady_clock::now();
+    if (GetParam().kind == line_kind::socket_fd) shutdown(door.master_fd, SHUT_RDWR);
+    pty_hang_up(door);
+    EXPECT_EQ(pty_wait_exit(door, 20000), 0);
+    // Carrier loss is confirmed after a second and the close-down's hang-up takes half a
+    // second more; the rest is margin for a loaded machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - gone_at, std::chrono::milliseconds(2500));
+    std::string log = site.caller_log();
+    EXPECT_NE(log.find("      Carrier Lost ..."), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Line, LineHangUpDuringHugeScreen,
+                         ::testing::Values(drop_case{"Com1Pty", line_kind::com1_pty, false},
+                                           drop_case{"Socket", line_kind::socket_fd, false}),
+                         [](const ::testing::TestParamInfo<drop_case>& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -158,6 +158,21 @@ TEST_F(ComDriver, CtrlKPurgesBothQueuesAndIsNeverAKey) {
     EXPECT_TRUE(type_ahead.empty());
 }
 
+// A display that backs up the line: the line end waits for room, and that wait takes the
+// caller's Ctrl-K, so the queued lines are dropped and the display stops at this line.
+TEST_F(ComDriver, CtrlKDuringBackedUpOutputIsTakenAtTheNextLineEnd) {
+    open_port(false);
+    fake_line.write_room = 0;
+    while (com_driver.transmit.count <= com_room_level) put_text(std::string(78, 'x'));
+    fake_line.to_door = "\x0b";
+    put_newline();
+    EXPECT_GE(line_counter, line_counter_aborted);  // the display's next more check stops it
+    fake_line.write_room = -1;
+    com_flush();
+    EXPECT_EQ(fake_line.from_door.find('x'), std::string::npos) << fake_line.from_door;
+    EXPECT_NE(fake_line.from_door.find("^K"), std::string::npos) << fake_line.from_door;
+}
+
 TEST_F(ComDriver, ReceiveQueueKeepsThe3000thByteAndDropsThe3001st) {
     open_port(false);
     std::string flood(com_queue_size + 1, 'a');

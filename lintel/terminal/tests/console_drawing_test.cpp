@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "lintel/terminal/tests/input_test_support.h"
+#include "tests/support/kit_fixture.h"
 
-using namespace input_test;
+using namespace kit_test;
 
 namespace {
 

@@ -13,9 +13,6 @@
 
 namespace {
 
-const char* kAnsiPrompt = "Do you want ANSI Graphics ? (Y/n)  ";
-const char* kCommentPrompt = "Would you like to leave the Author or Sysop a comment? (y/N)";
-
 std::tm local_now() {
     std::time_t t = std::time(nullptr);
     std::tm tm{};
@@ -82,10 +79,8 @@ bool for_some_minute(int from, int to, const std::function<std::string(int)>& mi
     return false;
 }
 
-class ControlRun : public ::testing::Test {
+class ControlRun : public DoorE2E {
 protected:
-    door_site site;
-    pty_process door;
     int start_minute = 0;
 
     void SetUp() override {
@@ -97,13 +92,6 @@ protected:
         site.caller.graphics_mode = 'N';
         site.caller.extra_bytes = 40;
     }
-    void TearDown() override {
-        if (HasFailure()) {
-            std::string tail = door.seen.substr(door.seen.size() > 3000 ? door.seen.size() - 3000 : 0);
-            std::printf("--- the door sent (last 3000 bytes) ---\n%s\n---\n", tail.c_str());
-        }
-        pty_kill(door);
-    }
 
     std::vector<uint8_t> sys_before() { return pcboard_fixture::pcboard_sys_bytes(site.caller); }
     std::vector<uint8_t> users_before() {
@@ -114,16 +102,16 @@ protected:
     // Answers the ANSI question with No: the game closes down normally.
     void return_normally(bool prompt_seen = false) {
         if (!prompt_seen) {
-            ASSERT_TRUE(pty_wait_for(door, kAnsiPrompt));
+            ASSERT_TRUE(pty_wait_for(door, kAnsiQuestion));
         }
         pty_send(door, "n\r");
-        ASSERT_TRUE(pty_wait_for(door, kCommentPrompt));
+        ASSERT_TRUE(pty_wait_for(door, kCommentQuestion));
         pty_send(door, "n\r");
         EXPECT_EQ(pty_wait_exit(door), 0);
     }
     // Hangs up at the ANSI question: the door closes down as for a dropped call.
     void drop_the_call() {
-        ASSERT_TRUE(pty_wait_for(door, kAnsiPrompt));
+        ASSERT_TRUE(pty_wait_for(door, kAnsiQuestion));
         pty_hang_up(door);
         EXPECT_EQ(pty_wait_exit(door, 30000), 0);
     }
@@ -353,7 +341,7 @@ TEST_F(ControlRun, CallerOnStdioHangsUp) {
 TEST_F(ControlRun, HangUpSignalIsADroppedCall) {
     site.write();
     ASSERT_TRUE(site.start_remote(door));
-    ASSERT_TRUE(pty_wait_for(door, kAnsiPrompt));
+    ASSERT_TRUE(pty_wait_for(door, kAnsiQuestion));
     kill(door.pid, SIGHUP);
     EXPECT_EQ(pty_wait_exit(door, 30000), 0);
     expect_dropped_call_files("CALLER", "Carrier Lost ...", "", "Abnormally");
@@ -487,14 +475,14 @@ TEST_F(ControlRun, EventNearCutsTheTimeLimitAtStartUp) {
     site.dat[116] = " 0";
     site.write();
     ASSERT_TRUE(site.start_remote(door));
-    ASSERT_TRUE(pty_wait_for(door, kAnsiPrompt));
+    ASSERT_TRUE(pty_wait_for(door, kAnsiQuestion));
     bool said = door.seen.find("Time limit reduced from (60) because an event is scheduled in 15 minutes.\r\n") !=
                     std::string::npos ||
                 door.seen.find("Time limit reduced from (59) because an event is scheduled in 14 minutes.\r\n") !=
                     std::string::npos;
     EXPECT_TRUE(said) << door.seen;
     pty_send(door, "n\r");
-    ASSERT_TRUE(pty_wait_for(door, kCommentPrompt));
+    ASSERT_TRUE(pty_wait_for(door, kCommentQuestion));
     pty_send(door, "n\r");
     EXPECT_EQ(pty_wait_exit(door), 0);
     size_t notices = 0;
@@ -628,7 +616,7 @@ TEST_P(ControlTimeWarning, AtThePrompt) {
     if (*c.warning) {
         ASSERT_TRUE(pty_wait_for(door, c.warning));
         // The bell, then the prompt shown again on a fresh line.
-        ASSERT_TRUE(pty_wait_for(door, std::string("\a\r\n") + kAnsiPrompt));
+        ASSERT_TRUE(pty_wait_for(door, std::string("\a\r\n") + kAnsiQuestion));
     }
     return_normally(*c.warning);
     const char* any = "Automatic disconnect";
@@ -667,16 +655,16 @@ void play_to_paged_display(door_site& site, pty_process& door, std::vector<std::
         ASSERT_TRUE(pty_wait_for(door, prompt)) << prompt;
         pty_send(door, reply + "\r");
     };
-    answer("Press (Enter) to continue:", "");
+    answer(kEnterText, "");
     answer("Do you need help?", "");
     answer("Enter your first letter", "f");
     answer("Enter your second letter", "a");
     answer("Enter your third letter", "t");
-    answer("Press (Enter) to continue:", "");
+    answer(kEnterText, "");
     answer("Q)  >  ", "q");
     answer("Would you like to enter a clue and a pair of rhyming words? (y/N)", "n");
     answer("Do you want to see the list of winners? (Y/n)", "n");
-    answer(kCommentPrompt, "n");
+    answer(kCommentQuestion, "n");
 }
 
 // Twenty passes of the More prompt without a good answer end the call.
@@ -700,7 +688,7 @@ TEST_F(ControlRun, SecondLetterGMeansNoPauses) {
     play_to_paged_display(site, door, {"RZ.CNF", "C:\\PCB", "NG"});
     ASSERT_TRUE(pty_wait_for(door, "Adopt line 100\r\n"));
     EXPECT_EQ(door.seen.find("More:"), std::string::npos);
-    ASSERT_TRUE(pty_wait_for(door, "Press (Enter) to continue:"));
+    ASSERT_TRUE(pty_wait_for(door, kEnterText));
     pty_send(door, "\r");
     EXPECT_EQ(pty_wait_exit(door), 0);
 
@@ -717,7 +705,7 @@ TEST_F(ControlRun, SlowKeyboardTimeOutRingsThenEndsTheCall) {
     site.dat[89] = "1";
     site.write();
     ASSERT_TRUE(site.start_remote(door));
-    ASSERT_TRUE(pty_wait_for(door, kAnsiPrompt));
+    ASSERT_TRUE(pty_wait_for(door, kAnsiQuestion));
     auto prompt_at = std::chrono::steady_clock::now();
     size_t from = door.mark;
     ASSERT_TRUE(pty_wait_for(door, "\r\nKeyboard Time Expired!\r\n", 70000));
@@ -761,8 +749,8 @@ TEST_P(ControlDebugLog, NameAndContents) {
     EXPECT_TRUE(for_some_minute(start_minute, minute_now(), [&](int m) {
         return log.rfind(today_mmddyy() + " " + hhmm(m) + " (38400) JOHN SMITH\r\n", 0) == 0 ? "" : "first line";
     }, why)) << log;
-    EXPECT_NE(log.find(kAnsiPrompt), std::string::npos) << log;
-    EXPECT_NE(log.find(kCommentPrompt), std::string::npos) << log;
+    EXPECT_NE(log.find(kAnsiQuestion), std::string::npos) << log;
+    EXPECT_NE(log.find(kCommentQuestion), std::string::npos) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -892,15 +880,7 @@ struct failure_case {
     std::vector<std::string> screen = {};  // lines the sysop's screen shows
 };
 
-class ControlConsoleRun : public ::testing::Test {
-protected:
-    door_site site;
-    pty_process door;
-    void TearDown() override {
-        if (HasFailure() || getenv("RZ_E2E_TRACE")) std::printf("--- console ---\n%s\n---\n", door.seen.c_str());
-        pty_kill(door);
-    }
-};
+class ControlConsoleRun : public DoorE2E {};
 
 class ControlStartupFailure : public ControlConsoleRun, public ::testing::WithParamInterface<failure_case> {};
 

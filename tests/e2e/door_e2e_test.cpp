@@ -13,41 +13,11 @@
 
 namespace {
 
-const char* kEnter = "Press (Enter) to continue:";
-
-// From the title screen to the game menu, uncovering F, A and T of FAT / CAT.
-void play_to_menu(pty_process& p) {
-    answer(p, kEnter, "");
-    answer(p, "Do you need help?", "");
-    answer(p, "Enter your first letter", "f");
-    answer(p, "Enter your second letter", "a");
-    answer(p, "Enter your third letter", "t");
-    ASSERT_TRUE(pty_wait_for(p, "G O O D  L U C K !"));
-    answer(p, kEnter, "");
-}
-
-// The closing screens of a normal run when the caller declines everything.
-void decline_closing_screens(pty_process& p) {
-    answer(p, "Would you like to enter a clue and a pair of rhyming words? (y/N)", "n");
-    answer(p, "Do you want to see the list of winners? (Y/n)", "n");
-    answer(p, "Would you like to leave the Author or Sysop a comment? (y/N)", "n");
-    ASSERT_TRUE(pty_wait_for(p, "Thank you for playing"));
-}
-
-class DoorRun : public ::testing::Test {
+class DoorRun : public DoorE2E {
 protected:
-    door_site site;
-    pty_process door;
     void SetUp() override {
         site.caller.port_speed = "38400";
         site.caller.connect_speed = "38400";
-    }
-    void TearDown() override {
-        if (HasFailure() || getenv("RZ_E2E_TRACE")) {
-            std::string tail = door.seen.substr(door.seen.size() > 3000 ? door.seen.size() - 3000 : 0);
-            std::printf("--- the caller saw (last 3000 bytes) ---\n%s\n---\n", tail.c_str());
-        }
-        pty_kill(door);
     }
     std::vector<uint8_t> sys_before() { return pcboard_fixture::pcboard_sys_bytes(site.caller); }
 };
@@ -61,10 +31,10 @@ TEST_F(DoorRun, RemoteCallerWinsAGameAndReturnsToTheBoard) {
     answer(door, "", "2");
     answer(door, "Enter your guess for Word 2  > ", "cat");
     ASSERT_TRUE(pty_wait_for(door, "That is correct!"));
-    answer(door, kEnter, "");
+    answer(door, kEnterText, "");
     ASSERT_TRUE(pty_wait_for(door, "Congratulation you have won!"));
     ASSERT_TRUE(pty_wait_for(door, "You now have 500 points."));
-    answer(door, kEnter, "");
+    answer(door, kEnterText, "");
     answer(door, "Would you like to play again ", "n");
     decline_closing_screens(door);
     EXPECT_EQ(pty_wait_exit(door), 0);
@@ -103,10 +73,10 @@ TEST_F(DoorRun, FiveWrongGuessesLoseTheGame) {
         answer(door, "Q)  >  ", "2");
         answer(door, "Enter your guess for Word 2  > ", "zzz");
         ASSERT_TRUE(pty_wait_for(door, "Sorry that guess was incorrect"));
-        answer(door, kEnter, "");
+        answer(door, kEnterText, "");
     }
     ASSERT_TRUE(pty_wait_for(door, "Sorry you have used up all your chances"));
-    answer(door, kEnter, "");
+    answer(door, kEnterText, "");
     answer(door, "Would you like to play again ", "");
     decline_closing_screens(door);
     EXPECT_EQ(pty_wait_exit(door), 0);
@@ -119,7 +89,7 @@ TEST_F(DoorRun, FiveWrongGuessesLoseTheGame) {
 TEST_F(DoorRun, CarrierLossInTheMiddleOfAGameSavesTheCallerAndLogsTheDrop) {
     site.write();
     ASSERT_TRUE(site.start_remote(door));
-    answer(door, kEnter, "");
+    answer(door, kEnterText, "");
     answer(door, "Do you need help?", "");
     ASSERT_TRUE(pty_wait_for(door, "Enter your first letter"));
     pty_hang_up(door);
@@ -150,7 +120,7 @@ TEST_F(DoorRun, CarrierLossInTheMiddleOfAGameSavesTheCallerAndLogsTheDrop) {
 TEST_F(DoorRun, HangUpSignalEndsTheCallAsADroppedCall) {
     site.write();
     ASSERT_TRUE(site.start_remote(door));
-    answer(door, kEnter, "");
+    answer(door, kEnterText, "");
     ASSERT_TRUE(pty_wait_for(door, "Do you need help?"));
     kill(door.pid, SIGTERM);
     EXPECT_EQ(pty_wait_exit(door, 20000), 0);
@@ -195,7 +165,7 @@ TEST_F(DoorRun, CallerWithoutAnsiWhoDeclinesGoesBackWithoutTouchingThePlayerFile
     site.caller.graphics_mode = 'N';
     site.write();
     ASSERT_TRUE(site.start_remote(door));
-    answer(door, "Do you want ANSI Graphics ? (Y/n)  ", "n");
+    answer(door, kAnsiQuestion, "n");
     answer(door, "Would you like to leave the Author or Sysop a comment? (y/N)", "n");
     ASSERT_TRUE(pty_wait_for(door, "Thank you for playing"));
     ASSERT_TRUE(pty_wait_for(door, "Returning you back to  "));
@@ -215,13 +185,13 @@ TEST_F(DoorRun, CallerQuitsProposesAClueAndLeavesAComment) {
     ASSERT_TRUE(pty_wait_for(door, "Okay here is what you have entered !"));
     answer(door, "Is this correct ? (Y or n)  ", "");
     ASSERT_TRUE(pty_wait_for(door, "Thanks for the new question, at least you will get one correct"));
-    answer(door, kEnter, "");
+    answer(door, kEnterText, "");
     answer(door, "Do you want to see the list of winners? (Y/n)", "n");
     answer(door, "Would you like to leave the Author or Sysop a comment? (y/N)", "y");
     answer(door, "> ", "Great fun");
     answer(door, "> ", "");
     ASSERT_TRUE(pty_wait_for(door, "Thank you for your comment!"));
-    answer(door, kEnter, "");
+    answer(door, kEnterText, "");
     ASSERT_TRUE(pty_wait_for(door, "Thank you for playing"));
     EXPECT_EQ(pty_wait_exit(door), 0);
 
@@ -237,10 +207,10 @@ TEST_F(DoorRun, FourthRunOfTheDayIsRefusedAndNotCounted) {
                       player_bytes("JOHN SMITH", 3, today_mmddyy(), 3, 1500, 3);
     write_file(site.work() + "/rz.usr", usr);
     ASSERT_TRUE(site.start_remote(door));
-    answer(door, kEnter, "");
+    answer(door, kEnterText, "");
     ASSERT_TRUE(pty_wait_for(door, "Sorry you have exceeded the number of times a user may play this game per day"));
     ASSERT_TRUE(pty_wait_for(door, "This limit was set by your SYSOP"));
-    answer(door, kEnter, "");
+    answer(door, kEnterText, "");
     answer(door, "Do you want to see the list of winners? (Y/n)", "n");
     answer(door, "Would you like to leave the Author or Sysop a comment? (y/N)", "n");
     EXPECT_EQ(pty_wait_exit(door), 0);
@@ -289,7 +259,7 @@ TEST_F(DoorRun, CallerPagesThroughALongDisplayWithEnterNonStopAndNo) {
     answer(door, "More:", "ns");  // non-stop through a later page boundary
     ASSERT_TRUE(pty_wait_for(door, "Adopt line 200\r\n"));
     size_t after_all = door.seen.size();
-    answer(door, kEnter, "");
+    answer(door, kEnterText, "");
     ASSERT_TRUE(pty_wait_for(door, "Thank you for playing"));
     EXPECT_EQ(door.seen.find("More:", after_all), std::string::npos);
     EXPECT_EQ(pty_wait_exit(door), 0);
@@ -303,7 +273,7 @@ TEST_F(DoorRun, CallerPagesThroughALongDisplayWithEnterNonStopAndNo) {
     answer(again, "Do you want to see the list of winners? (Y/n)", "n");
     answer(again, "Would you like to leave the Author or Sysop a comment? (y/N)", "n");
     answer(again, "More:", "n");
-    answer(again, kEnter, "");
+    answer(again, kEnterText, "");
     ASSERT_TRUE(pty_wait_for(again, "Thank you for playing"));
     EXPECT_EQ(again.seen.find("Adopt line 40\r\n"), std::string::npos);
     EXPECT_EQ(pty_wait_exit(again), 0);

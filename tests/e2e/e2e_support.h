@@ -1,14 +1,17 @@
-// Helpers the end-to-end tests share: answering prompts, readable control bytes, dates as
-// the door writes them, and rz.usr records.
+// The end-to-end tests' base: the fixture of a door run with its failure trace, the screen
+// vocabulary the caller receives, answering prompts and playing to the menu, readable control
+// bytes, byte-stream comparison, dates as the door writes them, and rz.usr records.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "tests/e2e/door_site.h"
 #include "tests/e2e/pty_harness.h"
 
 // Control bytes made readable for failure messages.
@@ -27,6 +30,97 @@ inline std::string visible(const std::string& s) {
     return o;
 }
 
+// The last `count` bytes the other end saw, control bytes made readable, printed after a
+// failing test (and after every test with RZ_E2E_TRACE set).
+inline void print_trace(const pty_process& p, const char* who, size_t count = 3000) {
+    if (!::testing::Test::HasFailure() && !std::getenv("RZ_E2E_TRACE")) return;
+    std::string tail = p.seen.substr(p.seen.size() > count ? p.seen.size() - count : 0);
+    std::printf("--- %s (last %zu bytes) ---\n%s\n---\n", who, count, visible(tail).c_str());
+}
+
+// One door run: the installation, the door on its pty, the trace and the kill at the end.
+class DoorE2E : public ::testing::Test {
+protected:
+    door_site site;
+    pty_process door;
+    void TearDown() override {
+        print_trace(door, "the caller saw");
+        pty_kill(door);
+    }
+};
+
+// Compares two byte streams and shows where they part.
+inline ::testing::AssertionResult same_bytes(const std::string& expected, const std::string& actual) {
+    if (expected == actual) return ::testing::AssertionSuccess();
+    size_t at = 0;
+    while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) at++;
+    size_t from = at > 200 ? at - 200 : 0;
+    return ::testing::AssertionFailure()
+           << "streams differ at byte " << at << " (expected " << expected.size() << " bytes, got " << actual.size()
+           << ")\n--- common part before the difference ---\n" << visible(expected.substr(from, at - from))
+           << "\n--- expected from there ---\n" << visible(expected.substr(at, 300))
+           << "\n--- got from there ---\n" << visible(actual.substr(at, 300));
+}
+
+// ---- what the caller receives, with the fixture's PCBoard default colour (PCBOARD.DAT lines
+// 110/111: bright white) ----
+
+inline const std::string kEsc = "\x1b";
+inline const std::string kRed = "\x1b[0;1;31m", kGreen = "\x1b[0;1;32m", kYellow = "\x1b[0;1;33m",
+                         kBlue = "\x1b[0;1;34m", kMagenta = "\x1b[0;1;35m", kCyan = "\x1b[0;1;36m",
+                         kWhite = "\x1b[0;1;37m", kDefault = "\x1b[0;1;37m";
+inline const std::string kClear = "\x1b[2J";
+inline const std::string kCrLf = "\r\n";
+// The line editor's answers to keys: a rub-out, a key refused at the end of the field, a
+// line rejected (Ctrl-X).
+inline const std::string kRubOut = "\b \b";
+inline const std::string kRefused = "\a\x18\b \b";
+inline const std::string kRejected = "\x18\x18\x18\b\b\b   \b\b\b";
+
+inline const std::string kEnterText = "Press (Enter) to continue:";
+inline const std::string kAnsiQuestion = "Do you want ANSI Graphics ? (Y/n)  ";
+inline const std::string kNewClueQuestion = "Would you like to enter a clue and a pair of rhyming words? (y/N)";
+inline const std::string kWinnersQuestion = "Do you want to see the list of winners? (Y/n)";
+inline const std::string kCommentQuestion = "Would you like to leave the Author or Sysop a comment? (y/N)";
+// The Enter prompt waiting in the line editor; the caller's Enter erases its line.
+inline const std::string kPausePrompt = kCrLf + kYellow + "Press (Enter) to continue: " + kGreen + kDefault;
+inline const std::string kPauseErase = kDefault + "\r\x1b[K" + kDefault;
+inline const std::string kPause = kPausePrompt + kPauseErase;
+inline const std::string kMorePrompt = kYellow + "More: " + kGreen + "(Enter) or (Y)es, (N)o, (NS)non-stop? " + kDefault;
+
+// n line ends.
+inline std::string lines(int n) {
+    std::string s;
+    for (int i = 0; i < n; i++) s += kCrLf;
+    return s;
+}
+
+// A centred line: cut to 79, (79 - length) div 2 blanks in front, the colour before them.
+inline std::string centred(const std::string& colour, std::string text) {
+    if (text.size() > 79) text.resize(79);
+    return colour + std::string((79 - text.size()) / 2, ' ') + text + kCrLf;
+}
+
+// The line editor: the default colour when it starts, then the default colour before the
+// echo of every key; Enter itself is not echoed.
+inline std::string typed(const std::string& keys, bool graphics = true) {
+    std::string colour = graphics ? kDefault : "";
+    std::string s = colour;
+    for (char c : keys) s += colour + c;
+    return s + colour;
+}
+
+// The closing screens of a normal run for a caller who declines the new clue, the winners
+// list and the comment.
+inline std::string closing_screens(const std::string& bbs_name) {
+    return kClear + lines(3) + kWhite + kNewClueQuestion + "  " + typed("n") + kClear + kClear + lines(6) +
+           centred(kGreen, "Hang on a second or two!!!") + lines(3) + kGreen + kWinnersQuestion + "  " + typed("n") +
+           kClear + lines(3) + kGreen + kCommentQuestion + typed("n") + kCrLf + kClear +
+           centred(kRed, "Thank you for playing") + centred(kWhite, "Rhymaze") + lines(2) +
+           centred(kGreen, "Brought to you by " + bbs_name) + lines(5) + kGreen + "Closing the Door! " + kYellow +
+           "Returning you back to  " + kWhite + bbs_name + kCrLf + kDefault;
+}
+
 // Today (or days_back days ago) as MM-DD-YY, the door's date text.
 inline std::string today_mmddyy(int days_back = 0) {
     std::time_t t = std::time(nullptr) - std::time_t(days_back) * 24 * 3600;
@@ -42,6 +136,39 @@ inline void answer(pty_process& p, const std::string& prompt, const std::string&
     ASSERT_TRUE(pty_wait_for(p, prompt)) << "no prompt \"" << prompt << "\"; the door sent:\n"
                                          << visible(p.seen.substr(p.seen.size() > 1500 ? p.seen.size() - 1500 : 0));
     pty_send(p, reply + "\r");
+}
+
+// Waits for `text` and checks it arrived as one piece (the wait itself finds it).
+inline void expect_sent(pty_process& p, const std::string& text) {
+    EXPECT_TRUE(pty_wait_for(p, text)) << "never sent:\n" << visible(text) << "\n--- the door sent (tail) ---\n"
+                                       << visible(p.seen.substr(p.seen.size() > 1500 ? p.seen.size() - 1500 : 0));
+}
+
+// The three letters and the summary's pause: the caller is at the menu.
+inline void pick_letters(pty_process& p, const std::string& letters) {
+    answer(p, "Enter your first letter", letters.substr(0, 1));
+    answer(p, "Enter your second letter", letters.substr(1, 1));
+    answer(p, "Enter your third letter", letters.substr(2, 1));
+    ASSERT_TRUE(pty_wait_for(p, "G O O D  L U C K !"));
+    answer(p, kEnterText, "");
+}
+
+// The title screen, no help, then the letters of the first game.
+inline void play_letters(pty_process& p, const std::string& letters) {
+    answer(p, kEnterText, "");
+    answer(p, "Do you need help?", "");
+    pick_letters(p, letters);
+}
+
+// From the title screen to the game menu, uncovering F, A and T of FAT / CAT.
+inline void play_to_menu(pty_process& p) { play_letters(p, "fat"); }
+
+// The closing screens of a normal run when the caller declines everything.
+inline void decline_closing_screens(pty_process& p) {
+    answer(p, kNewClueQuestion, "n");
+    answer(p, kWinnersQuestion, "n");
+    answer(p, kCommentQuestion, "n");
+    ASSERT_TRUE(pty_wait_for(p, "Thank you for playing"));
 }
 
 // Lines "stem1" to "stemN", each with CR LF.

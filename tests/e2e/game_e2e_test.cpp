@@ -11,41 +11,6 @@
 
 namespace {
 
-// The kit's colour table as the caller's terminal receives it; the fixture's PCBoard
-// default colour (line 111 "1", line 110 "37") makes the default colour bright white too.
-const std::string kRed = "\x1b[0;1;31m", kGreen = "\x1b[0;1;32m", kYellow = "\x1b[0;1;33m",
-                  kBlue = "\x1b[0;1;34m", kMagenta = "\x1b[0;1;35m", kCyan = "\x1b[0;1;36m",
-                  kWhite = "\x1b[0;1;37m", kDefault = "\x1b[0;1;37m";
-const std::string kClear = "\x1b[2J";
-const std::string kCrLf = "\r\n";
-const char* kEnterText = "Press (Enter) to continue:";
-
-std::string lines(int n) {
-    std::string s;
-    for (int i = 0; i < n; i++) s += kCrLf;
-    return s;
-}
-
-// A centred line: cut to 79, (79 - length) div 2 blanks in front, the colour before them.
-std::string centred(const std::string& colour, std::string text) {
-    if (text.size() > 79) text.resize(79);
-    return colour + std::string((79 - text.size()) / 2, ' ') + text + kCrLf;
-}
-
-// The line editor: the default colour when it starts, then the default colour before the
-// echo of every key; Enter itself is not echoed.
-std::string typed(const std::string& keys, bool graphics = true) {
-    std::string colour = graphics ? kDefault : "";
-    std::string s = colour;
-    for (char c : keys) s += colour + c;
-    return s + colour;
-}
-
-// The Enter prompt waiting in the line editor; then the caller pressing Enter, and the
-// prompt's line erased.
-const std::string kPausePrompt = kCrLf + kYellow + "Press (Enter) to continue: " + kGreen + kDefault;
-const std::string kPause = kPausePrompt + kDefault + "\r\x1b[K" + kDefault;
-
 std::string now_hhmm() {
     std::time_t t = std::time(nullptr);
     std::tm tm{};
@@ -53,41 +18,6 @@ std::string now_hhmm() {
     char buf[40];
     std::snprintf(buf, sizeof buf, "%02d:%02d", tm.tm_hour, tm.tm_min);
     return buf;
-}
-
-// Compares two byte streams and shows where they part.
-::testing::AssertionResult same_bytes(const std::string& expected, const std::string& actual) {
-    if (expected == actual) return ::testing::AssertionSuccess();
-    size_t at = 0;
-    while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) at++;
-    size_t from = at > 200 ? at - 200 : 0;
-    return ::testing::AssertionFailure()
-           << "streams differ at byte " << at << " (expected " << expected.size() << " bytes, got " << actual.size()
-           << ")\n--- common part before the difference ---\n" << visible(expected.substr(from, at - from))
-           << "\n--- expected from there ---\n" << visible(expected.substr(at, 300))
-           << "\n--- got from there ---\n" << visible(actual.substr(at, 300));
-}
-
-// Waits for `text` and checks it arrived as one piece (the wait itself finds it).
-void expect_sent(pty_process& p, const std::string& text) {
-    EXPECT_TRUE(pty_wait_for(p, text)) << "never sent:\n" << visible(text) << "\n--- the door sent (tail) ---\n"
-                                       << visible(p.seen.substr(p.seen.size() > 1500 ? p.seen.size() - 1500 : 0));
-}
-
-// Three letters and the summary's pause: the caller is at the menu.
-void pick_letters(pty_process& p, const std::string& letters) {
-    answer(p, "Enter your first letter", letters.substr(0, 1));
-    answer(p, "Enter your second letter", letters.substr(1, 1));
-    answer(p, "Enter your third letter", letters.substr(2, 1));
-    ASSERT_TRUE(pty_wait_for(p, "G O O D  L U C K !"));
-    answer(p, kEnterText, "");
-}
-
-// Title screen, no help, then the letters of the first game.
-void play_letters(pty_process& p, const std::string& letters) {
-    answer(p, kEnterText, "");
-    answer(p, "Do you need help?", "");
-    pick_letters(p, letters);
 }
 
 // A run that plays one game, quits it and declines every closing screen.
@@ -147,29 +77,8 @@ std::string won_screen(int points) {
            centred(kCyan, "You now have " + std::to_string(points) + " points.") + kPause;
 }
 
-// The closing screens of a normal run for a caller who declines the new clue, the
-// winners list and the comment.
-std::string closing_screens(const std::string& bbs_name) {
-    return kClear + lines(3) + kWhite + "Would you like to enter a clue and a pair of rhyming words? (y/N)  " +
-           typed("n") + kClear + kClear + lines(6) + centred(kGreen, "Hang on a second or two!!!") + lines(3) +
-           kGreen + "Do you want to see the list of winners? (Y/n)  " + typed("n") + kClear + lines(3) + kGreen +
-           "Would you like to leave the Author or Sysop a comment? (y/N)" + typed("n") + kCrLf + kClear +
-           centred(kRed, "Thank you for playing") + centred(kWhite, "Rhymaze") + lines(2) +
-           centred(kGreen, "Brought to you by " + bbs_name) + lines(5) + kGreen + "Closing the Door! " + kYellow +
-           "Returning you back to  " + kWhite + bbs_name + kCrLf + kDefault;
-}
-
-class GameRun : public ::testing::Test {
+class GameRun : public DoorE2E {
 protected:
-    door_site site;
-    pty_process door;
-    void TearDown() override {
-        if (HasFailure() || getenv("RZ_E2E_TRACE")) {
-            std::string tail = door.seen.substr(door.seen.size() > 2500 ? door.seen.size() - 2500 : 0);
-            std::printf("--- the caller saw (last 2500 bytes) ---\n%s\n---\n", visible(tail).c_str());
-        }
-        pty_kill(door);
-    }
     std::string work(const std::string& name) const { return site.work() + "/" + name; }
     size_t users_flag_at() const { return size_t(site.caller.record_number - 1) * 400 + 392; }
 };
@@ -221,15 +130,15 @@ TEST_P(AnsiAnswer, SlowQuestionIsPlainAndTheTitleComesInColour) {
     site.caller.graphics_mode = 'N';
     site.write();
     ASSERT_TRUE(site.start_remote(door));
-    answer(door, "Do you want ANSI Graphics ? (Y/n)  ", GetParam());
+    answer(door, kAnsiQuestion, GetParam());
     answer(door, kEnterText, "");
     ASSERT_TRUE(pty_wait_for(door, "Do you need help?  (y/N) "));
     const std::string question =
         lines(4) + "This door requires ANSI graphics to work properly\r\n\r\n"
                    "Your current setting does not support ANSI graphics\r\n\r\n"
                    "Do you want to continue and use ANSI graphics ?\r\n\r\n"
-                   "If you answer N this door will return you back to the BBS\r\n\r\n"
-                   "Do you want ANSI Graphics ? (Y/n)  ";
+                   "If you answer N this door will return you back to the BBS\r\n\r\n" +
+        kAnsiQuestion;
     std::string expected = question + GetParam() + "Welcome to the maze of rhymes\r\n" +
                            centred(kCyan, "Version 1.9") + kPause + kClear + "\x1b[10;1f" + kRed +
                            "Do you need help?  (y/N) ";
@@ -250,7 +159,7 @@ TEST_F(GameRun, DecliningAnsiShowsThePlainClosingScreensAndLeavesThePlayerFileAl
     site.config[1] = long_name;
     site.write();
     ASSERT_TRUE(site.start_remote(door));
-    const std::string question = "Do you want ANSI Graphics ? (Y/n)  ";
+    const std::string question = kAnsiQuestion;
     answer(door, question, "N");
     answer(door, "Would you like to leave the Author or Sysop a comment? (y/N)", "");
     ASSERT_EQ(pty_wait_exit(door), 0);

@@ -16,7 +16,7 @@ protected:
     door_site site;
     pty_process p;
     void TearDown() override {
-        if (HasFailure()) std::printf("--- the terminal saw ---\n%s\n---\n", visible(p.seen).c_str());
+        print_trace(p, "the terminal saw");
         pty_kill(p);
     }
     // The door run by a shell on the test's pty, so that its descriptors can be pointed

@@ -23,13 +23,6 @@
 
 namespace {
 
-const std::string ESC = "\x1b";
-const std::string DEF = ESC + "[0;1;37m";  // the fixture's default colour
-const std::string RUBOUT = "\b \b";
-const std::string REJECTED = "\x18\x18\x18\b\b\b   \b\b\b";
-const char* kEnter = "Press (Enter) to continue:";
-const char* kAnsiQuestion = "Do you want ANSI Graphics ? (Y/n)  ";
-
 // User plus system CPU time of a process, in clock ticks.
 long cpu_ticks(int pid) {
     std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
@@ -57,20 +50,14 @@ bool same_mode(const termios& a, const termios& b) {
            cfgetospeed(&a) == cfgetospeed(&b);
 }
 
-class LineRun : public ::testing::Test {
+class LineRun : public DoorE2E {
 protected:
-    door_site site;
-    pty_process door;  // master_fd is the caller's end: a pty master or our socket
     int line_slave = -1;  // the door's pty end, kept open here to look at its mode
     termios found_mode{};
     bool lost = false;
 
     void TearDown() override {
-        if (HasFailure() || getenv("RZ_E2E_TRACE")) {
-            std::string tail = door.seen.substr(door.seen.size() > 2000 ? door.seen.size() - 2000 : 0);
-            std::printf("--- the caller saw (last 2000 bytes) ---\n%s\n---\n", visible(tail).c_str());
-        }
-        pty_kill(door);
+        DoorE2E::TearDown();
         if (line_slave >= 0) close(line_slave);
     }
 
@@ -189,9 +176,9 @@ protected:
     }
     // From the start to the adoption display: help shown, no game, no winners, no comment.
     void reach_adoption() {
-        answer(kEnter, "");
+        answer(kEnterText, "");
         answer("Do you need help?", "y");
-        answer(kEnter, "");
+        answer(kEnterText, "");
         answer("Do you want to play (Y/n)", "n");
         answer("Do you want to see the list of winners? (Y/n)", "n");
         answer("Would you like to leave the Author or Sysop a comment? (y/N)", "n");
@@ -212,7 +199,7 @@ protected:
         return "Adopt line " + std::to_string(long_display_lines) + "\r\n";
     }
     void finish_after_adoption(size_t since) {
-        if (door.seen.find(kEnter, since) == std::string::npos) wait(kEnter, 30000);
+        if (door.seen.find(kEnterText, since) == std::string::npos) wait(kEnterText, 30000);
         send("\r");
         wait("Thank you for playing");
         EXPECT_EQ(pty_wait_exit(door), 0);
@@ -239,14 +226,14 @@ TEST_P(LineEndpoint, SlowIdleAtAPromptEchoesKeysAndEndsAsADroppedCallWhenTheCall
     site.config[0] = c.method;
     write_site();
     ASSERT_TRUE(start(c.kind));
-    answer(kEnter, "");
+    answer(kEnterText, "");
     answer("Do you need help?", "");
-    wait("Enter your first letter   " + DEF);
+    wait("Enter your first letter   " + kDefault);
     EXPECT_LE(ticks_while_idle(3000), 5) << "the door waiting at a prompt must block, not spin";
-    expect_reply("f", DEF + "f");
+    expect_reply("f", kDefault + "f");
     send("\r");
-    wait("Enter your second letter  " + DEF);
-    expect_reply("a", DEF + "a");
+    wait("Enter your second letter  " + kDefault);
+    expect_reply("a", kDefault + "a");
 
     if (c.way == hang_up_way::half_close) {
         shutdown(door.master_fd, SHUT_WR);
@@ -313,12 +300,12 @@ TEST_P(LineSpecialBytes, AtTheAnsiQuestion) {
     bool stripped = interrupt && c.graphics_mode == '7';
     std::vector<key_step> steps = {
         {"byte C1h", "\xc1", stripped ? "A" : "\xc1"},
-        {"BS rubs it out", "\b", RUBOUT},
-        {"Ctrl-S while input is awaited is a key, refused", "\x13", REJECTED},
+        {"BS rubs it out", "\b", kRubOut},
+        {"Ctrl-S while input is awaited is a key, refused", "\x13", kRejected},
         {"byte 227 is never a key", "\xe3" "y", "y"},
-        {"BS", "\b", RUBOUT},
+        {"BS", "\b", kRubOut},
         {"a run of 227s (UTF-8 lead bytes) neither stalls nor ends anything", std::string(300, '\xe3') + "y", "y"},
-        {"BS", "\b", RUBOUT},
+        {"BS", "\b", kRubOut},
     };
     if (interrupt)
         steps.push_back({"byte 255 pauses; the next byte only resumes", "\xff" "x" "y", "y"});
@@ -336,7 +323,7 @@ TEST_P(LineSpecialBytes, AtTheAnsiQuestion) {
     std::string shown = door.seen.substr(from);
     EXPECT_EQ(shown.find("^K\r\n"), 0u) << visible(shown);
     send("\r");
-    wait(kEnter);  // graphics now on: the title screen's Enter prompt
+    wait(kEnterText);  // graphics now on: the title screen's Enter prompt
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -398,7 +385,7 @@ TEST_P(LineAbort, CtrlKFromTheCallerAbortsALongDisplay) {
     size_t from = door.seen.size();
     send("\x0b");
     wait("^K\r\n", 20000);
-    wait(kEnter, 20000);
+    wait(kEnterText, 20000);
     EXPECT_EQ(door.seen.find(long_display_last()), std::string::npos);
     finish_after_adoption(from);
 }
@@ -462,10 +449,10 @@ TEST_F(LineRun, BiosMethodTakesCtrlSAndCtrlKDuringADisplayAsKeys) {
     size_t end = door.seen.find(last, from);
     EXPECT_EQ(door.seen.substr(from, end - from).find("^K"), std::string::npos) << "the display was aborted";
     // The Enter prompt reads both keys: Ctrl-S is refused, Ctrl-K shows the prompt again.
-    wait(kEnter);
-    wait(REJECTED);
+    wait(kEnterText);
+    wait(kRejected);
     wait("^K\r\n");
-    wait(kEnter);
+    wait(kEnterText);
     send("\r");
     wait("Thank you for playing");
     EXPECT_EQ(pty_wait_exit(door), 0);

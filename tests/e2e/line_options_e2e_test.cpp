@@ -17,8 +17,6 @@
 
 namespace {
 
-const char* kEnterText = "Press (Enter) to continue:";
-
 bool program_exists(const char* path) { return access(path, X_OK) == 0; }
 
 // A loopback port nobody listens on now.
@@ -68,10 +66,7 @@ protected:
             GTEST_SKIP() << "socat or telnet is not installed (scripts/install-deps installs them)";
     }
     void TearDown() override {
-        if (HasFailure() || getenv("RZ_E2E_TRACE")) {
-            std::string tail = caller.seen.substr(caller.seen.size() > 2500 ? caller.seen.size() - 2500 : 0);
-            std::printf("--- the telnet client showed (last 2500 bytes) ---\n%s\n---\n", visible(tail).c_str());
-        }
+        print_trace(caller, "the telnet client showed");
         pty_kill(caller);
         pty_kill(socat);
     }
@@ -123,8 +118,7 @@ TEST_F(TelnetCall, AWholeGameIsPlayedWithNoNegotiationReachingIt) {
     // client's one echo is the door's (no letter shown twice).
     EXPECT_EQ(caller.seen.find('\a'), std::string::npos);
     EXPECT_EQ(caller.seen.find('\x18'), std::string::npos);
-    const std::string def = "\x1b[0;1;37m";
-    EXPECT_NE(caller.seen.find("Enter your guess for Word 2  > " + def + def + "c" + def + "a" + def + "t" + def + "\r\n"),
+    EXPECT_NE(caller.seen.find("Enter your guess for Word 2  > " + typed("cat") + "\r\n"),
               std::string::npos);
     std::vector<player> players = read_players(site.work() + "/rz.usr");
     ASSERT_EQ(players.size(), 2u);
@@ -228,18 +222,8 @@ struct xterm_screen {
     }
 };
 
-class Utf8Call : public ::testing::Test {
+class Utf8Call : public DoorE2E {
 protected:
-    door_site site;
-    pty_process door;
-
-    void TearDown() override {
-        if (HasFailure() || getenv("RZ_E2E_TRACE")) {
-            std::string tail = door.seen.substr(door.seen.size() > 2500 ? door.seen.size() - 2500 : 0);
-            std::printf("--- the caller saw (last 2500 bytes) ---\n%s\n---\n", visible(tail).c_str());
-        }
-        pty_kill(door);
-    }
     void start() {
         site.dat[71] = "-1";  // raw input: the editor keeps codes 128 to 168
         site.write();

@@ -22,7 +22,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-const char* kEnterText = "Press (Enter) to continue:";
 
 // Whether rzdoor's line takes the telnet option (an older one refuses it at start-up).
 bool telnet_option_supported() {
@@ -50,10 +49,8 @@ std::string crlf_lines(const std::vector<std::string>& lines) {
 // How the caller's line reaches rzdrop.
 enum class line_way { descriptor_3, stdio };
 
-class RzdropRun : public ::testing::Test {
+class RzdropRun : public DoorE2E {
 protected:
-    door_site site;
-    pty_process door;  // master_fd: the caller's end (a socket or a pty master)
     std::string tmp;   // TMPDIR of rzdrop, where its private system directory goes
     bool telnet_client = false;
     size_t negotiated = 0;  // telnet commands answered up to here in door.seen
@@ -64,13 +61,6 @@ protected:
         site.write();
         tmp = site.root() + "/tmp";
         fs::create_directories(tmp);
-    }
-    void TearDown() override {
-        if (HasFailure() || getenv("RZ_E2E_TRACE")) {
-            std::string tail = door.seen.substr(door.seen.size() > 2000 ? door.seen.size() - 2000 : 0);
-            std::printf("--- the caller saw (last 2000 bytes) ---\n%s\n---\n", visible(tail).c_str());
-        }
-        pty_kill(door);
     }
 
     std::string drop_path(const std::string& name) const { return site.root() + "/" + name; }
@@ -314,10 +304,8 @@ protected:
 
     void SetUp() override { tmp = make_temp_dir("serve"); }
     void TearDown() override {
-        if (HasFailure()) {
-            std::printf("--- the telnet caller saw ---\n%s\n---\n", visible(caller.seen).c_str());
-            std::printf("--- the server's terminal ---\n%s\n---\n", visible(server.seen).c_str());
-        }
+        print_trace(caller, "the telnet caller saw");
+        print_trace(server, "the server's terminal");
         pty_kill(caller);
         if (server.pid > 0) {
             kill(-server.pid, SIGTERM);  // socat and every connection's door

@@ -13,32 +13,8 @@
 
 namespace {
 
-const std::string ESC = "\x1b";
-const std::string DEF = ESC + "[0;1;37m";  // PCBOARD.DAT lines 110/111 of the fixture
-const std::string YELLOW = ESC + "[0;1;33m";
-const std::string GREEN = ESC + "[0;1;32m";
-const std::string RED = ESC + "[0;1;31m";
-const std::string RUBOUT = "\b \b";
-const std::string REFUSED = "\a\x18\b \b";
-const std::string REJECTED = "\x18\x18\x18\b\b\b   \b\b\b";
-const std::string ENTER_PROMPT = "\r\n" + YELLOW + "Press (Enter) to continue: " + GREEN + DEF;
-const std::string ENTER_ERASE = DEF + "\r" + ESC + "[K" + DEF;
-const std::string MORE_TEXT = YELLOW + "More: " + GREEN + "(Enter) or (Y)es, (N)o, (NS)non-stop? " + DEF;
-const char* kEnter = "Press (Enter) to continue:";
-
-class TerminalRun : public ::testing::Test {
+class TerminalRun : public DoorE2E {
 protected:
-    door_site site;
-    pty_process door;
-
-    void TearDown() override {
-        if (HasFailure() || getenv("RZ_E2E_TRACE")) {
-            std::string tail = door.seen.substr(door.seen.size() > 3000 ? door.seen.size() - 3000 : 0);
-            std::printf("--- the caller saw (last 3000 bytes) ---\n%s\n---\n", visible(tail).c_str());
-        }
-        pty_kill(door);
-    }
-
     // Writes the site; page length 0 (no paging) unless given.
     void write_site(int page_length = 0) {
         site.write();
@@ -79,9 +55,9 @@ protected:
 
     // From the start to the adoption display: help shown, no game, no winners, no comment.
     void reach_adoption(const std::string& comment = "n") {
-        answer(kEnter, "");
+        answer(kEnterText, "");
         answer("Do you need help?", "y");
-        answer(kEnter, "");
+        answer(kEnterText, "");
         answer("Do you want to play (Y/n)", "n");
         answer("Do you want to see the list of winners? (Y/n)", "n");
         answer("Would you like to leave the Author or Sysop a comment? (y/N)", comment);
@@ -89,7 +65,7 @@ protected:
     // Answers the Enter prompt after the adoption display (waiting for it unless it has
     // come since the last keys) and sees the door close.
     void finish() {
-        if (door.seen.find(kEnter, sent_at) == std::string::npos) wait(kEnter);
+        if (door.seen.find(kEnterText, sent_at) == std::string::npos) wait(kEnterText);
         send("\r");
         wait("Thank you for playing");
         EXPECT_EQ(pty_wait_exit(door), 0);
@@ -106,37 +82,37 @@ protected:
 TEST_F(TerminalRun, GuessPromptEchoesEditsAndRefusesKeysByteForByte) {
     write_site();
     ASSERT_TRUE(site.start_remote(door));
-    answer(kEnter, "");
+    answer(kEnterText, "");
     answer("Do you need help?", "");
     answer("Enter your first letter", "f");
     answer("Enter your second letter", "a");
     answer("Enter your third letter", "t");
-    answer(kEnter, "");
+    answer(kEnterText, "");
     answer("Q)  >  ", "2");
-    wait("Enter your guess for Word 2  > " + DEF);  // CAT: at most three characters
+    wait("Enter your guess for Word 2  > " + kDefault);  // CAT: at most three characters
 
     struct step {
         const char* what;
         std::string keys, reply;
     };
     const std::vector<step> steps = {
-        {"Tab at length 0 fills to the maximum", "\t", DEF + "   "},
-        {"a key past the maximum", "x", DEF + REFUSED},
-        {"ESC erases the whole line", "\x1b", DEF + RUBOUT + RUBOUT + RUBOUT},
-        {"Ctrl-C is refused", "\x03", DEF + REJECTED},
-        {"byte 130 is dropped silently", "\x82" "c", DEF + DEF + "c"},
-        {"LF is ignored", "\n" "a", DEF + DEF + "a"},
-        {"DEL rubs out", "\x7f", DEF + RUBOUT},
-        {"BS rubs out", "\b", DEF + RUBOUT},
-        {"BS on an empty line does nothing", "\b" "c", DEF + DEF + "c"},
-        {"line-drawing characters pass", "\xb3", DEF + "\xb3"},
-        {"Ctrl-X is refused", "\x18", DEF + REJECTED},
-        {"Ctrl-U is refused", "\x15", DEF + REJECTED},
-        {"NUL is refused", std::string(1, '\0'), DEF + REJECTED},
-        {"byte 227 from the caller is never a key", "\xe3" "\b", DEF + RUBOUT},
+        {"Tab at length 0 fills to the maximum", "\t", kDefault + "   "},
+        {"a key past the maximum", "x", kDefault + kRefused},
+        {"ESC erases the whole line", "\x1b", kDefault + kRubOut + kRubOut + kRubOut},
+        {"Ctrl-C is refused", "\x03", kDefault + kRejected},
+        {"byte 130 is dropped silently", "\x82" "c", kDefault + kDefault + "c"},
+        {"LF is ignored", "\n" "a", kDefault + kDefault + "a"},
+        {"DEL rubs out", "\x7f", kDefault + kRubOut},
+        {"BS rubs out", "\b", kDefault + kRubOut},
+        {"BS on an empty line does nothing", "\b" "c", kDefault + kDefault + "c"},
+        {"line-drawing characters pass", "\xb3", kDefault + "\xb3"},
+        {"Ctrl-X is refused", "\x18", kDefault + kRejected},
+        {"Ctrl-U is refused", "\x15", kDefault + kRejected},
+        {"NUL is refused", std::string(1, '\0'), kDefault + kRejected},
+        {"byte 227 from the caller is never a key", "\xe3" "\b", kDefault + kRubOut},
         // While input is awaited, 255 is the pause byte; the next byte only resumes.
-        {"byte 255 pauses, the next byte is dropped", "\xff" "\b" "a", DEF + "a"},
-        {"the last letter", "t", DEF + "t"},
+        {"byte 255 pauses, the next byte is dropped", "\xff" "\b" "a", kDefault + "a"},
+        {"the last letter", "t", kDefault + "t"},
     };
     for (const step& s : steps) {
         SCOPED_TRACE(s.what);
@@ -149,19 +125,19 @@ TEST_F(TerminalRun, GuessPromptEchoesEditsAndRefusesKeysByteForByte) {
 TEST_F(TerminalRun, CtrlKFromTheCallerShowsTheMarkAndThePromptAgainWithTheTypedText) {
     write_site();
     ASSERT_TRUE(site.start_remote(door));
-    answer(kEnter, "");
+    answer(kEnterText, "");
     answer("Do you need help?", "");
     answer("Enter your first letter", "f");
     answer("Enter your second letter", "a");
     answer("Enter your third letter", "t");
-    answer(kEnter, "");
+    answer(kEnterText, "");
     answer("Q)  >  ", "2");
-    wait("Enter your guess for Word 2  > " + DEF);
-    expect_reply("ca", DEF + "c" + DEF + "a");
+    wait("Enter your guess for Word 2  > " + kDefault);
+    expect_reply("ca", kDefault + "c" + kDefault + "a");
     size_t from = door.seen.size();
     door.mark = from;
     send("\x0b");
-    wait("\r\nEnter your guess for Word 2  > " + DEF + "ca");
+    wait("\r\nEnter your guess for Word 2  > " + kDefault + "ca");
     std::string shown = door.seen.substr(from);
     EXPECT_EQ(shown.find("^K\r\n"), 0u) << visible(shown);
     // Editing goes on with what was typed before.
@@ -173,20 +149,20 @@ TEST_F(TerminalRun, CommentPromptTakesSixtyCharactersAndRefusesTheSixtyFirst) {
     write_site();
     ASSERT_TRUE(site.start_remote(door));
     reach_adoption("y");
-    wait(std::string("> ") + DEF);
-    expect_reply("\t", DEF + "    ");
-    expect_reply("x\t", DEF + "x" + DEF + "   ");
-    expect_reply("\x1b", DEF + RUBOUT + RUBOUT + RUBOUT + RUBOUT + RUBOUT + RUBOUT + RUBOUT + RUBOUT);
+    wait(std::string("> ") + kDefault);
+    expect_reply("\t", kDefault + "    ");
+    expect_reply("x\t", kDefault + "x" + kDefault + "   ");
+    expect_reply("\x1b", kDefault + kRubOut + kRubOut + kRubOut + kRubOut + kRubOut + kRubOut + kRubOut + kRubOut);
     std::string sixty;
     for (int i = 0; i < 60; i++) sixty += char('a' + i % 26);
     std::string echo;
-    for (char c : sixty) echo += DEF + c;
+    for (char c : sixty) echo += kDefault + c;
     expect_reply(sixty, echo);
-    expect_reply("z", DEF + REFUSED);
+    expect_reply("z", kDefault + kRefused);
     send("\r");
     answer("> ", "");
     wait("Thank you for your comment!");
-    answer(kEnter, "");
+    answer(kEnterText, "");
     wait("Thank you for playing");
     EXPECT_EQ(pty_wait_exit(door), 0);
     EXPECT_NE(read_file(site.work() + "/comment.dat").find("\r\n" + sixty + "\r\n"), std::string::npos);
@@ -196,14 +172,14 @@ TEST_F(TerminalRun, WithoutGraphicsTheEditorSendsNoColours) {
     site.caller.graphics_mode = 'N';
     write_site();
     ASSERT_TRUE(site.start_remote(door));
-    wait("Do you want ANSI Graphics ? (Y/n)  ");
+    wait(kAnsiQuestion);
     expect_reply("n", "n");
-    expect_reply("y", REFUSED);
-    expect_reply("\x03", REJECTED);
-    expect_reply("\b", RUBOUT);
+    expect_reply("y", kRefused);
+    expect_reply("\x03", kRejected);
+    expect_reply("\b", kRubOut);
     expect_reply("y\r", "y");
     // From here the door turns graphics on for the caller.
-    wait(ENTER_PROMPT);
+    wait(kPausePrompt);
 }
 
 // ---------------------------------------------------------------- Enter prompt
@@ -211,9 +187,9 @@ TEST_F(TerminalRun, WithoutGraphicsTheEditorSendsNoColours) {
 TEST_F(TerminalRun, EnterPromptIsYellowAndErasedWithClearToEndOfLine) {
     write_site();
     ASSERT_TRUE(site.start_remote(door));
-    wait(ENTER_PROMPT);
-    expect_reply("ab", DEF + "a" + DEF + "b");
-    expect_reply("\r", ENTER_ERASE);
+    wait(kPausePrompt);
+    expect_reply("ab", kDefault + "a" + kDefault + "b");
+    expect_reply("\r", kPauseErase);
     wait("Do you need help?");
 }
 
@@ -236,25 +212,25 @@ protected:
         ASSERT_NE(at, std::string::npos);
         size_t begin = door.seen.rfind("\r\n", at);
         std::string shown = door.seen.substr(begin + 2);
-        std::string pattern = std::regex_replace(YELLOW + "(" + RED + "#" + " left" + YELLOW + ") " + MORE_TEXT,
+        std::string pattern = std::regex_replace(kYellow + "(" + kRed + "#" + " left" + kYellow + ") " + kMorePrompt,
                                                  std::regex(R"([\[\]\(\)\?\.\\])"), R"(\$&)");
         pattern.replace(pattern.find('#'), 1, "[0-9]+");
         size_t end = shown.find("? ");
         ASSERT_NE(end, std::string::npos);
-        std::string prompt = shown.substr(0, std::min(shown.size(), end + 2 + DEF.size()));
+        std::string prompt = shown.substr(0, std::min(shown.size(), end + 2 + kDefault.size()));
         EXPECT_TRUE(std::regex_match(prompt, std::regex(pattern))) << visible(shown);
     }
 };
 
 TEST_F(MorePrompt, PromptShowsTimeLeftInColourAndIsErasedAfterTheAnswer) {
     start_paging();
-    wait(DEF);
+    wait(kDefault);
     expect_prompt_bytes();
     // The display was put since the comment question: the prompt comes after a full page.
     std::string before = door.seen.substr(adoption_start());
     EXPECT_NE(before.find("Adopt line 9\r\n"), std::string::npos) << visible(before);
     EXPECT_EQ(before.find("Adopt line 10\r\n"), std::string::npos) << visible(before);
-    expect_reply("\r", ENTER_ERASE + "Adopt line 10\r\n");
+    expect_reply("\r", kPauseErase + "Adopt line 10\r\n");
     // Exactly one page between two prompts.
     wait("More: ");
     size_t second = door.seen.rfind("More: ");
@@ -279,7 +255,7 @@ class MoreAnswer : public MorePrompt, public ::testing::WithParamInterface<more_
 TEST_P(MoreAnswer, AnswerDecidesHowTheDisplayGoesOn) {
     put("LNTMORE", "Answer Y, N or NS.\r\n~\r\n");
     start_paging();
-    wait(DEF);
+    wait(kDefault);
     size_t from = door.seen.size();
     send(GetParam().reply + "\r");
     switch (GetParam().effect) {
@@ -294,7 +270,7 @@ TEST_P(MoreAnswer, AnswerDecidesHowTheDisplayGoesOn) {
         EXPECT_EQ(door.seen.find("More: ", from), std::string::npos);
         break;
     case then_::stops:
-        wait(kEnter);
+        wait(kEnterText);
         EXPECT_EQ(door.seen.find("Adopt line 10\r\n", from), std::string::npos) << visible(door.seen.substr(from));
         break;
     case then_::asks_again:
@@ -330,20 +306,20 @@ TEST_F(MorePrompt, QuestionMarkShowsTheHelpFileAndItsTopicsThenAsksAgain) {
         "Games behind doors\r\n"
         "~~\r\n");
     start_paging();
-    wait(DEF);
+    wait(kDefault);
     // A topic typed after the question mark is looked up at once.
     send("? doors games\r");
     wait("Games behind doors\r\n");
-    answer(kEnter, "");
+    answer(kEnterText, "");
     EXPECT_EQ(door.seen.find("Paging help"), std::string::npos);
     wait("Paging help\r\n");
     answer("Topic: ", "");
     answer("More: ", "?");
     wait("Paging help\r\n");
-    wait(YELLOW + "Topic: " + GREEN + "(Enter)=none? " + DEF);
+    wait(kYellow + "Topic: " + kGreen + "(Enter)=none? " + kDefault);
     send("doors games\r");
     wait("Games behind doors\r\n");
-    answer(kEnter, "");
+    answer(kEnterText, "");
     EXPECT_EQ(door.seen.find("Doors in general"), std::string::npos);
     // Back at the start of the help file; a topic no header matches.
     wait("Paging help\r\n");
@@ -364,12 +340,12 @@ TEST_F(MorePrompt, QuestionMarkShowsTheHelpFileAndItsTopicsThenAsksAgain) {
 
 TEST_F(MorePrompt, AnswerReachingColumnEightyGoesOnOnTheNextLine) {
     start_paging();
-    wait(DEF);
+    wait(kDefault);
     // The prompt ends at column 54: the 26th key would go to column 80.
     std::string echo;
-    for (int i = 0; i < 25; i++) echo += DEF + "y";
+    for (int i = 0; i < 25; i++) echo += kDefault + "y";
     expect_reply(std::string(25, 'y'), echo);
-    expect_reply("y", DEF + "\r\ny");
+    expect_reply("y", kDefault + "\r\ny");
     send("\r");
     wait("Adopt line 10\r\n");
     answer("More: ", "n");
@@ -379,7 +355,7 @@ TEST_F(MorePrompt, AnswerReachingColumnEightyGoesOnOnTheNextLine) {
 TEST_F(MorePrompt, SlowTwentyPromptsInARowEndTheCallWithExcessiveInputErrors) {
     start_paging();
     for (int i = 0; i < 19; i++) {
-        wait(GREEN + "(Enter) or (Y)es, (N)o, (NS)non-stop? " + DEF);
+        wait(kGreen + "(Enter) or (Y)es, (N)o, (NS)non-stop? " + kDefault);
         send("f\r");
     }
     wait("Excessive Input Errors!");
@@ -424,7 +400,7 @@ TEST_F(TerminalRun, CtrlKFromTheCallerAbortsALongDisplay) {
     wait("Adopt line 1\r\n");
     send("\x0b");
     wait("^K\r\n", 20000);
-    wait(kEnter, 20000);
+    wait(kEnterText, 20000);
     EXPECT_EQ(door.seen.find("Adopt line 20000\r\n"), std::string::npos);
     finish();
 }
@@ -449,18 +425,18 @@ TEST_F(TerminalRun, DisplayFileConvertsColourCodesExpandsMacrosAndObeysDirective
             "Stop\x1aHidden\r\n");
     ASSERT_TRUE(site.start_remote(door));
     reach_adoption();
-    wait(kEnter);
-    std::string expected = DEF + ESC + "[0;1;44mBlue " + RED + "red\r\n" + RED + "same\r\n" + "badcode\r\n" + "\r\n" + ESC +
-                           "[0;1;33;44m$RED$ $FIRST$\r\n" + "\r\n" + "JOHN" + ESC + "[0m.\r\n" + ESC + "[2J\fTop\r\n" +
-                           ENTER_PROMPT;
-    size_t at = door.seen.find(ESC + "[2J", adoption_start());  // the adoption screen's clear
+    wait(kEnterText);
+    std::string expected = kDefault + kEsc + "[0;1;44mBlue " + kRed + "red\r\n" + kRed + "same\r\n" + "badcode\r\n" + "\r\n" + kEsc +
+                           "[0;1;33;44m$RED$ $FIRST$\r\n" + "\r\n" + "JOHN" + kEsc + "[0m.\r\n" + kEsc + "[2J\fTop\r\n" +
+                           kPausePrompt;
+    size_t at = door.seen.find(kEsc + "[2J", adoption_start());  // the adoption screen's clear
     ASSERT_NE(at, std::string::npos);
     std::string shown = door.seen.substr(at + 4);
     EXPECT_EQ(visible(shown.substr(0, expected.size())), visible(expected));
     send("\r");
-    wait(kEnter);
+    wait(kEnterText);
     std::string after = door.seen.substr(at + 4 + expected.size());
-    std::string rest = ENTER_ERASE + "BeforeAfter\r\n" + std::string(450, 'A') + "\r\n" + "Stop" + ENTER_PROMPT;
+    std::string rest = kPauseErase + "BeforeAfter\r\n" + std::string(450, 'A') + "\r\n" + "Stop" + kPausePrompt;
     EXPECT_EQ(visible(after.substr(0, rest.size())), visible(rest));
     EXPECT_EQ(door.seen.find("Hidden"), std::string::npos);
     finish();
@@ -469,10 +445,10 @@ TEST_F(TerminalRun, DisplayFileConvertsColourCodesExpandsMacrosAndObeysDirective
 TEST_F(TerminalRun, DisplayFileOddBytesAndAMissingLastLineEnd) {
     site.config[9] = "Y";
     write_site();
-    put("adopt.dat", std::string("nul\0byte\r\n", 10) + std::string(5000, 'B') + "\r\n" + ESC + "[1;3" + "\r\nLast");
+    put("adopt.dat", std::string("nul\0byte\r\n", 10) + std::string(5000, 'B') + "\r\n" + kEsc + "[1;3" + "\r\nLast");
     ASSERT_TRUE(site.start_remote(door));
     reach_adoption();
-    wait("Last" + ENTER_PROMPT);
+    wait("Last" + kPausePrompt);
     EXPECT_NE(door.seen.find(std::string(5000, 'B') + "\r\n"), std::string::npos);
     finish();
 }
@@ -484,9 +460,9 @@ TEST_F(TerminalRun, HelpFileDirectiveTurnsADisplayIntoTopics) {
     ASSERT_TRUE(site.start_remote(door));
     reach_adoption();
     wait("Intro\r\n\r\nPick one\r\n");
-    answer(YELLOW + "Topic: " + GREEN + "(Enter)=none? " + DEF, "t1");
+    answer(kYellow + "Topic: " + kGreen + "(Enter)=none? " + kDefault, "t1");
     wait("Topic one\r\n");
-    answer(kEnter, "");
+    answer(kEnterText, "");
     wait("Intro\r\n\r\nPick one\r\n");
     answer("Topic: ", "");
     finish();
@@ -498,10 +474,10 @@ TEST_F(TerminalRun, EmptyDisplayFileShowsOnlyTheDefaultColour) {
     put("adopt.dat", "");
     ASSERT_TRUE(site.start_remote(door));
     reach_adoption();
-    wait(kEnter);
-    size_t at = door.seen.find(ESC + "[2J", adoption_start());
+    wait(kEnterText);
+    size_t at = door.seen.find(kEsc + "[2J", adoption_start());
     ASSERT_NE(at, std::string::npos);
-    EXPECT_EQ(visible(door.seen.substr(at + 4, DEF.size() + ENTER_PROMPT.size())), visible(DEF + ENTER_PROMPT));
+    EXPECT_EQ(visible(door.seen.substr(at + 4, kDefault.size() + kPausePrompt.size())), visible(kDefault + kPausePrompt));
     finish();
 }
 
@@ -535,7 +511,7 @@ TEST_P(DisplayVariant, FirstExistingCandidateIsShown) {
     for (const std::string& f : GetParam().files) put(f, "This is " + f + "\r\n");
     ASSERT_TRUE(site.start_remote(door));
     reach_adoption();
-    wait(kEnter);
+    wait(kEnterText);
     std::string shown = door.seen.substr(adoption_start());
     EXPECT_NE(shown.find("This is " + GetParam().shown + "\r\n"), std::string::npos) << visible(shown);
     EXPECT_EQ(count_of(shown, "This is "), 1u) << visible(shown);
@@ -556,15 +532,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TerminalRun, WinnersBulletinShowsTheColourFile) {
     write_site();
     ASSERT_TRUE(site.start_remote(door));
-    answer(kEnter, "");
+    answer(kEnterText, "");
     answer("Do you need help?", "y");
-    answer(kEnter, "");
+    answer(kEnterText, "");
     answer("Do you want to play (Y/n)", "n");
     answer("Do you want to see the list of winners? (Y/n)", "y");
-    wait(kEnter);
+    wait(kEnterText);
     std::string shown = door.seen.substr(door.seen.find("Do you want to see the list of winners?"));
     // The plain file would show the header without colour; the colour one in white.
-    EXPECT_NE(shown.find(ESC + "[0;1;37m     User Name"), std::string::npos) << visible(shown);
+    EXPECT_NE(shown.find(kEsc + "[0;1;37m     User Name"), std::string::npos) << visible(shown);
     send("\r");
     answer("Would you like to leave the Author or Sysop a comment? (y/N)", "n");
     wait("Thank you for playing");
@@ -585,12 +561,12 @@ TEST_P(BulletinVariant, SecurityVariantOnlyForNamesThatQualify) {
     write_site();
     put(GetParam().level_file, "Level bulletin\r\n");
     ASSERT_TRUE(site.start_remote(door));
-    answer(kEnter, "");
+    answer(kEnterText, "");
     answer("Do you need help?", "y");
-    answer(kEnter, "");
+    answer(kEnterText, "");
     answer("Do you want to play (Y/n)", "n");
     answer("Do you want to see the list of winners? (Y/n)", "y");
-    wait(kEnter);
+    wait(kEnterText);
     std::string shown = door.seen.substr(door.seen.find("Do you want to see the list of winners?"));
     EXPECT_EQ(shown.find("Level bulletin") != std::string::npos, GetParam().level_file_shown) << visible(shown);
     EXPECT_EQ(shown.find("User Name") != std::string::npos, !GetParam().level_file_shown) << visible(shown);
@@ -630,17 +606,17 @@ TEST_F(MorePrompt, TranslationFileTurnsAnswersIntoOthersAndDisplayRequests) {
     put("SECRET", "Secret text\r\n");
     start_paging({"LNTDEBUG=ON", "CAPFILE=C:\\WORK\\CAP.OUT"});
     write_file(site.pcb() + "/FSEC", ",SECRET,0,OPEN\r\n");
-    wait(DEF);
+    wait(kDefault);
     send("d\r");
     wait("Extra text\r\n");
     wait("Adopt line 10\r\n");
     answer("More: ", "r");
-    wait(ESC + "[0;1;37mRejected DISP request: NOFILE");
+    wait(kEsc + "[0;1;37mRejected DISP request: NOFILE");
     wait("Adopt line 28\r\n");
     // A file the security list guards with a password: typed as dots.
     answer("More: ", "s");
-    wait(YELLOW + "Enter password for (SECRET) access: " + DEF);
-    expect_reply("open", DEF + "." + DEF + "." + DEF + "." + DEF + ".");
+    wait(kYellow + "Enter password for (SECRET) access: " + kDefault);
+    expect_reply("open", kDefault + "." + kDefault + "." + kDefault + "." + kDefault + ".");
     send("\r");
     wait("Secret text\r\n");
     wait("Adopt line 37\r\n");
@@ -666,15 +642,15 @@ TEST_F(MorePrompt, LanguageTranslationFileIsUsedInsteadAndEnterPromptTranslatesT
     write_file(site.pcb() + "/FSEC", "");
     put("adopt.dat", numbered_lines("Adopt line ", 60));
     ASSERT_TRUE(site.start_remote(door));
-    answer(kEnter, "e");
+    answer(kEnterText, "e");
     wait("Extra text\r\n");
     answer("Do you need help?", "y");
-    answer(kEnter, "");
+    answer(kEnterText, "");
     answer("Do you want to play (Y/n)", "n");
     answer("Do you want to see the list of winners? (Y/n)", "n");
     answer("Would you like to leave the Author or Sysop a comment? (y/N)", "n");
     answer("More: ", "q");
-    wait(kEnter);
+    wait(kEnterText);
     EXPECT_EQ(door.seen.find("Adopt line 10\r\n"), std::string::npos);
     finish();
 }
@@ -685,10 +661,10 @@ TEST_F(TerminalRun, DisplayRequestStoppedWithNoAtItsMorePromptPausesBeforeGoingO
     put("LNTXMORE", "0 E DISP-EXTRA\r\n");
     put("EXTRA", numbered_lines("Extra line ", 60));
     ASSERT_TRUE(site.start_remote(door));
-    answer(kEnter, "e");
+    answer(kEnterText, "e");
     wait("Extra line 1\r\n");
     answer("More: ", "n");
-    answer(kEnter, "");
+    answer(kEnterText, "");
     wait("Do you need help?");
     EXPECT_EQ(door.seen.find("Extra line 20\r\n"), std::string::npos);
 }
@@ -698,12 +674,12 @@ TEST_F(TerminalRun, DisplayRequestStoppedWithNoAtItsMorePromptPausesBeforeGoingO
 TEST_F(TerminalRun, ProposedClueIsShownThroughMacroExpansion) {
     write_site();
     ASSERT_TRUE(site.start_remote(door));
-    answer(kEnter, "");
+    answer(kEnterText, "");
     answer("Do you need help?", "");
     answer("Enter your first letter", "f");
     answer("Enter your second letter", "a");
     answer("Enter your third letter", "t");
-    answer(kEnter, "");
+    answer(kEnterText, "");
     answer("Q)  >  ", "q");
     answer("Would you like to enter a clue and a pair of rhyming words? (y/N)", "y");
     answer("A blank response will return you to the Board", "@x1fhi $first$");
@@ -711,7 +687,7 @@ TEST_F(TerminalRun, ProposedClueIsShownThroughMacroExpansion) {
     answer("What is the second word >  ", "cat");
     wait("Word 2:  ");
     std::string shown = door.seen.substr(door.seen.find("Okay here is what you have entered !"));
-    EXPECT_NE(shown.find("Clue:    " + ESC + "[0;1;37m" + ESC + "[0;1;44mHI JOHN\r\n"), std::string::npos)
+    EXPECT_NE(shown.find("Clue:    " + kEsc + "[0;1;37m" + kEsc + "[0;1;44mHI JOHN\r\n"), std::string::npos)
         << visible(shown);
     answer("Is this correct ? (Y or n)  ", "n");
     answer("Would you like to enter a clue and a pair of rhyming words? (y/N)", "n");

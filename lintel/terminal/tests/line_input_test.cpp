@@ -44,6 +44,29 @@ TEST(GetKey, KeyboardTimeoutBellsThenEndsTheCall) {
     EXPECT_LE(waits, 181);
 }
 
+// A wait that starts inside a second blocks to its end, and each later one for a whole
+// second; the time limit still ends the call on its minute.
+TEST(GetKey, WaitsEndOnTheSecondAndTheTimeLimitOnItsMinute) {
+    host_date_time start = test_day_at(10, 0);
+    start.second = 30;
+    start.hundredth = 50;
+    start_world(start);
+    start_remote_caller(600, 1);
+    caller.run_mode = '-';
+    std::vector<int> hundredths;
+    static std::vector<int>* seen;
+    seen = &hundredths;
+    on_wait = [] { seen->push_back(host_now().hundredth); };
+
+    EXPECT_EQ(get_key(), 227);
+    EXPECT_NE(sent().find("Time Limit Exceeded!"), std::string::npos);
+    host_date_time end = host_now();
+    EXPECT_EQ(end.minute * 6000 + end.second * 100 + end.hundredth, 1 * 6000);
+    ASSERT_EQ(waits, 30);  // 30.5 s to the minute: half a second, then 29 whole ones
+    EXPECT_EQ(hundredths[0], 50);
+    for (size_t i = 1; i < hundredths.size(); i++) EXPECT_EQ(hundredths[i], 0) << "wait " << i;
+}
+
 TEST(GetKey, NoTimeoutWhenZeroMinutes) {
     start_call();
     caller.system_settings.keyboard_timeout = 0;

@@ -197,28 +197,37 @@ TEST_F(ControlRun, NormalReturnWritesBackPcboardSysAndUsersByteForByte) {
     EXPECT_FALSE(site.dir.exists("ENDPCB"));
 }
 
-TEST_F(ControlRun, ShortPcboardSysStaysShort) {
-    site.caller.size = 128;
-    site.caller.extra_bytes = 0;
-    site.write();
-    ASSERT_TRUE(site.start_remote(door));
-    return_normally();
-    std::vector<uint8_t> sys = site.dir.file("PCBOARD.SYS");
-    ASSERT_EQ(sys.size(), 128u);
-    EXPECT_EQ(first_difference(sys_after_return(word_at(sys, 109)), sys), "");
-}
+// A PCBOARD.SYS shorter than the full record comes back as long as it was; one longer than
+// 1144 bytes comes back cut to 1144.
+struct sys_length_case {
+    const char* name;
+    int size;         // 0: the fixture's full record
+    int extra_bytes;  // bytes past the record
+    size_t returned;
+};
 
-// A PCBOARD.SYS longer than 1144 bytes comes back cut to 1144.
-TEST_F(ControlRun, OverlongPcboardSysComesBackCut) {
-    site.caller.extra_bytes = 1100;
+class ControlSysLength : public ControlRun, public ::testing::WithParamInterface<sys_length_case> {};
+
+TEST_P(ControlSysLength, ComesBackAsLongAsItWasUpTo1144Bytes) {
+    const sys_length_case& c = GetParam();
+    if (c.size) site.caller.size = c.size;
+    site.caller.extra_bytes = c.extra_bytes;
     site.write();
     ASSERT_TRUE(site.start_remote(door));
     return_normally();
     std::vector<uint8_t> sys = site.dir.file("PCBOARD.SYS");
-    std::vector<uint8_t> want = sys_after_return(sys.size() > 110 ? word_at(sys, 109) : 0);
-    want.resize(1144);
+    ASSERT_EQ(sys.size(), c.returned);
+    std::vector<uint8_t> want = sys_after_return(word_at(sys, 109));
+    want.resize(c.returned);
     EXPECT_EQ(first_difference(want, sys), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(ControlRun, ControlSysLength,
+                         ::testing::Values(sys_length_case{"ShortStaysShort", 128, 0, 128},
+                                           sys_length_case{"OverlongComesBackCut", 0, 1100, 1144}),
+                         [](const ::testing::TestParamInfo<sys_length_case>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Dropped calls: how parameter 3 and the network setting shape the caller log, with the
 // files checked byte for byte.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,30 @@ inline ::testing::AssertionResult same_bytes(const std::string& expected, const 
            << "\n--- got from there ---\n" << visible(actual.substr(at, 300));
 }
 
+// A screen compared byte for byte with its golden copy, tests/e2e/golden/<name>. With
+// RZ_UPDATE_GOLDEN=1 in the environment the file is written from what the door sent instead.
+inline ::testing::AssertionResult matches_golden(const std::string& name, const std::string& actual) {
+    const std::string path = std::string(RZ_SOURCE_DIR) + "/tests/e2e/golden/" + name;
+    const char* update = std::getenv("RZ_UPDATE_GOLDEN");
+    if (update && std::string(update) == "1") {
+        write_file(path, actual);
+        return ::testing::AssertionSuccess();
+    }
+    if (!std::filesystem::exists(path))
+        return ::testing::AssertionFailure() << "no golden file " << path << " (RZ_UPDATE_GOLDEN=1 writes it)";
+    ::testing::AssertionResult same = same_bytes(read_file(path), actual);
+    if (!same) same << "\n(golden file " << path << "; RZ_UPDATE_GOLDEN=1 rewrites it)";
+    return same;
+}
+
+// The bytes of `seen` from `from` up to and including the first `end` after it (to the end
+// of `seen` when there is none).
+inline std::string bytes_through(const std::string& seen, size_t from, const std::string& end) {
+    if (from > seen.size()) return std::string();
+    size_t at = seen.find(end, from);
+    return seen.substr(from, at == std::string::npos ? std::string::npos : at + end.size() - from);
+}
+
 // ---- what the caller receives, with the fixture's PCBoard default colour (PCBOARD.DAT lines
 // 110/111: bright white) ----
 
@@ -108,17 +133,6 @@ inline std::string typed(const std::string& keys, bool graphics = true) {
     std::string s = colour;
     for (char c : keys) s += colour + c;
     return s + colour;
-}
-
-// The closing screens of a normal run for a caller who declines the new clue, the winners
-// list and the comment.
-inline std::string closing_screens(const std::string& bbs_name) {
-    return kClear + lines(3) + kWhite + kNewClueQuestion + "  " + typed("n") + kClear + kClear + lines(6) +
-           centred(kGreen, "Hang on a second or two!!!") + lines(3) + kGreen + kWinnersQuestion + "  " + typed("n") +
-           kClear + lines(3) + kGreen + kCommentQuestion + typed("n") + kCrLf + kClear +
-           centred(kRed, "Thank you for playing") + centred(kWhite, "Rhymaze") + lines(2) +
-           centred(kGreen, "Brought to you by " + bbs_name) + lines(5) + kGreen + "Closing the Door! " + kYellow +
-           "Returning you back to  " + kWhite + bbs_name + kCrLf + kDefault;
 }
 
 // Today (or days_back days ago) as MM-DD-YY, the door's date text.

@@ -42,26 +42,6 @@ std::string clue_screen(const std::string& clue, const std::string& pair) {
            "in each of the above words where they appear.\r\n";
 }
 
-// The three letters, each answered with its echo, and the summary screen with its pause.
-std::string letter_phase(const std::string& clue, const std::string& word1, const std::string& word2,
-                         const std::string& letters) {
-    auto mask = [&](const std::string& word, size_t known) {
-        std::string m(word.size(), '*');
-        for (size_t i = 0; i < word.size(); i++)
-            if (letters.substr(0, known).find(word[i]) != std::string::npos) m[i] = word[i];
-        return m;
-    };
-    auto pair = [&](size_t known) { return mask(word1, known) + std::string(15, ' ') + mask(word2, known); };
-    std::string lower(letters);
-    for (char& c : lower) c = char(std::tolower(uint8_t(c)));
-    return clue_screen(clue, pair(0)) + kCrLf + kRed + "Enter your first letter   " + typed(lower.substr(0, 1)) +
-           clue_screen(clue, pair(1)) + kCrLf + kWhite + "Enter your second letter  " + typed(lower.substr(1, 1)) +
-           clue_screen(clue, pair(2)) + kCrLf + kBlue + "Enter your third letter   " + typed(lower.substr(2, 1)) +
-           kClear + centred(kGreen, "Rhymaze Version 1.9") + lines(2) + centred(kCyan, pair(3)) + kCrLf +
-           centred(kGreen, "Here is what you have entered") + centred(kMagenta, "G O O D  L U C K !") + kCrLf +
-           kPause;
-}
-
 // The game screen and the menu prompt up to the line editor's start.
 std::string game_screen(const std::string& clue, const std::string& pair, int guesses, bool word1_open,
                         bool word2_open) {
@@ -106,17 +86,7 @@ TEST_F(GameRun, WonGameSendsExactlyTheScreensAndEchoes) {
     answer(door, "(y/N)", "n");
     ASSERT_EQ(pty_wait_exit(door), 0);
 
-    const std::string clue = "OVERWEIGHT FELINE";
-    std::string expected = "Welcome to $RED$ @X1F the maze\r\n" + std::string(255, '=') + "\r\nof rhymes\r\n" +
-                           centred(kCyan, "Version 1.9") + kPause + kClear +
-                           "\x1b[10;1f" + kRed + "Do you need help?  (y/N) " + typed("") + kClear +
-                           letter_phase(clue, "FAT", "CAT", "FAT") +
-                           game_screen(clue, "FAT" + std::string(15, ' ') + "*AT", 5, false, true) + typed("2") +
-                           kCrLf + kCrLf + "Enter your guess for Word 2  > " + typed("cat") + kCrLf +
-                           centred(kMagenta, "That is correct!") + kPause + won_screen(500) + kClear + lines(3) +
-                           kCyan + "Would you like to play again " + kWhite + "JOHN" + kCyan + " (y/N) " +
-                           typed("n") + closing_screens("Test Board BBS");
-    EXPECT_TRUE(same_bytes(expected, door.seen));
+    EXPECT_TRUE(matches_golden("won_game.txt", door.seen));
 
     // The door clears the bit with value 4 of USERS byte 392 and leaves the rest of it.
     EXPECT_EQ(site.dir.file("USERS")[users_flag_at()], 0xFB);
@@ -133,16 +103,8 @@ TEST_P(AnsiAnswer, SlowQuestionIsPlainAndTheTitleComesInColour) {
     answer(door, kAnsiQuestion, GetParam());
     answer(door, kEnterText, "");
     ASSERT_TRUE(pty_wait_for(door, "Do you need help?  (y/N) "));
-    const std::string question =
-        lines(4) + "This door requires ANSI graphics to work properly\r\n\r\n"
-                   "Your current setting does not support ANSI graphics\r\n\r\n"
-                   "Do you want to continue and use ANSI graphics ?\r\n\r\n"
-                   "If you answer N this door will return you back to the BBS\r\n\r\n" +
-        kAnsiQuestion;
-    std::string expected = question + GetParam() + "Welcome to the maze of rhymes\r\n" +
-                           centred(kCyan, "Version 1.9") + kPause + kClear + "\x1b[10;1f" + kRed +
-                           "Do you need help?  (y/N) ";
-    EXPECT_TRUE(same_bytes(expected, door.seen.substr(0, expected.size())));
+    EXPECT_TRUE(matches_golden(std::string("ansi_question_") + (*GetParam() ? "yes" : "enter") + ".txt",
+                               bytes_through(door.seen, 0, "Do you need help?  (y/N) ")));
     pty_hang_up(door);
     EXPECT_EQ(pty_wait_exit(door, 20000), 0);
 }
@@ -163,14 +125,9 @@ TEST_F(GameRun, DecliningAnsiShowsThePlainClosingScreensAndLeavesThePlayerFileAl
     answer(door, question, "N");
     answer(door, "Would you like to leave the Author or Sysop a comment? (y/N)", "");
     ASSERT_EQ(pty_wait_exit(door), 0);
-    std::string brought = ("Brought to you by " + long_name).substr(0, 79);
-    std::string tail = std::string("N") + kClear + lines(3) +
-                       "Would you like to leave the Author or Sysop a comment? (y/N)" + kCrLf + kClear +
-                       centred("", "Thank you for playing") + centred("", "Rhymaze") + lines(2) + brought + kCrLf +
-                       lines(5) + "Closing the Door! Returning you back to  " + long_name + kCrLf;
     size_t at = door.seen.find(question);
     ASSERT_NE(at, std::string::npos);
-    EXPECT_TRUE(same_bytes(tail, door.seen.substr(at + question.size())));
+    EXPECT_TRUE(matches_golden("declined_ansi_closing.txt", door.seen.substr(at + question.size())));
     EXPECT_FALSE(file_exists(work("rz.usr")));
 }
 
@@ -201,14 +158,10 @@ TEST_F(GameRun, FourthRunOfTheDayIsRefusedAfterANewDayStarted) {
     answer(door, "Do you want to see the list of winners? (Y/n)  ", "n");
     answer(door, "Would you like to leave the Author or Sysop a comment? (y/N)", "");
     ASSERT_EQ(pty_wait_exit(door), 0);
-    std::string refusal = kClear + "\x1b[10;0f" + kGreen +
-                          "Sorry you have exceeded the number of times a user may play this game per day\r\n" + kCyan +
-                          "This limit was set by your SYSOP\r\n" + kYellow + "Please try again tomorrow \r\n" + kPause +
-                          kClear + kClear + lines(6) + centred(kGreen, "Hang on a second or two!!!") + lines(3) +
-                          kGreen + "Do you want to see the list of winners? (Y/n)  ";
     size_t at = door.seen.find(kClear + "\x1b[10;0f");
     ASSERT_NE(at, std::string::npos);
-    EXPECT_TRUE(same_bytes(refusal, door.seen.substr(at, refusal.size())));
+    EXPECT_TRUE(matches_golden("daily_limit_refusal.txt",
+                               bytes_through(door.seen, at, "Do you want to see the list of winners? (Y/n)  ")));
     EXPECT_EQ(door.seen.find("Do you need help?"), std::string::npos);
     EXPECT_EQ(read_file(work("rz.usr")), after_three);
 }

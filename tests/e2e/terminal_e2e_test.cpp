@@ -426,18 +426,11 @@ TEST_F(TerminalRun, DisplayFileConvertsColourCodesExpandsMacrosAndObeysDirective
     ASSERT_TRUE(site.start_remote(door));
     reach_adoption();
     wait(kEnterText);
-    std::string expected = kDefault + kEsc + "[0;1;44mBlue " + kRed + "red\r\n" + kRed + "same\r\n" + "badcode\r\n" + "\r\n" + kEsc +
-                           "[0;1;33;44m$RED$ $FIRST$\r\n" + "\r\n" + "JOHN" + kEsc + "[0m.\r\n" + kEsc + "[2J\fTop\r\n" +
-                           kPausePrompt;
+    send("\r");
+    wait("Stop" + kPausePrompt);
     size_t at = door.seen.find(kEsc + "[2J", adoption_start());  // the adoption screen's clear
     ASSERT_NE(at, std::string::npos);
-    std::string shown = door.seen.substr(at + 4);
-    EXPECT_EQ(visible(shown.substr(0, expected.size())), visible(expected));
-    send("\r");
-    wait(kEnterText);
-    std::string after = door.seen.substr(at + 4 + expected.size());
-    std::string rest = kPauseErase + "BeforeAfter\r\n" + std::string(450, 'A') + "\r\n" + "Stop" + kPausePrompt;
-    EXPECT_EQ(visible(after.substr(0, rest.size())), visible(rest));
+    EXPECT_TRUE(matches_golden("display_file_directives.txt", bytes_through(door.seen, at + 4, "Stop" + kPausePrompt)));
     EXPECT_EQ(door.seen.find("Hidden"), std::string::npos);
     finish();
 }

@@ -14,17 +14,6 @@ namespace {
 
 class dos_file_test : public support_fixture {};
 
-// Runs a road that ends the program; the exit code it ended with (-1 when it returned).
-template <class F>
-int exit_code_of(F road) {
-    try {
-        road();
-    } catch (const exit_called& e) {
-        return e.code;
-    }
-    return -1;
-}
-
 TEST_F(dos_file_test, retry_count_from_environment) {
     struct row {
         const char* value;

@@ -15,16 +15,6 @@ namespace {
 
 class fatal_error_test : public support_fixture {};
 
-template <class F>
-int exit_code_of(F road) {
-    try {
-        road();
-    } catch (const exit_called& e) {
-        return e.code;
-    }
-    return -1;
-}
-
 TEST_F(fatal_error_test, writes_the_error_log_tells_everyone_and_ends_with_99) {
     start_remote_call();
     caller.program_name = "RZ 1.9";

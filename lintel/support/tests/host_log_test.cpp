@@ -14,16 +14,6 @@ namespace {
 
 class host_log_test : public support_fixture {};
 
-template <class F>
-int exit_code_of(F road) {
-    try {
-        road();
-    } catch (const exit_called& e) {
-        return e.code;
-    }
-    return -1;
-}
-
 TEST_F(host_log_test, line_has_the_prefix_and_stays_one_line) {
     struct text_case {
         const char* node;

@@ -38,6 +38,17 @@ struct exit_called {
 };
 inline void throwing_exit(int code) { throw exit_called{code}; }
 
+// Runs a road that ends the program; the exit code it ended with (-1 when it returned).
+template <class F>
+int exit_code_of(F road) {
+    try {
+        road();
+    } catch (const exit_called& e) {
+        return e.code;
+    }
+    return -1;
+}
+
 inline std::string read_host_file(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream s;

@@ -536,10 +536,11 @@ bool host_line_parse_setting(std::string_view variable, std::string_view value, 
 bool host_line_on_stdio(int port) {
     char name[16];
     std::snprintf(name, sizeof name, "LINTEL_COM%d", port);
-    host_line_setting setting;
-    std::string error;
-    if (!host_line_parse_setting(name, host_getenv(name), &setting, &error)) return false;
-    return setting.endpoint.empty() || setting.endpoint == "stdio";
+    // The endpoint alone decides: with a wrong option the line stays shut, yet the caller's
+    // terminal is still standard input and output and must not become the sysop's console.
+    std::string_view value = host_getenv(name);
+    std::string_view endpoint = value.substr(0, value.find(','));
+    return endpoint.empty() || endpoint == "stdio";
 }
 
 void host_line_use_fake() {

@@ -126,6 +126,7 @@ TEST_F(HostLineOptions, AWrongOptionIsSaidOnStandardErrorAndTheLineStaysShut) {
     close(pipe_ends[0]);
     EXPECT_FALSE(opened);
     EXPECT_FALSE(host_line.carrier());
+    EXPECT_TRUE(host_line_on_stdio(1));  // the caller's terminal never becomes the console
     EXPECT_EQ(std::string(buf, n > 0 ? size_t(n) : 0),
               "LINTEL_COM1: unknown option \"telnett\" (the options are telnet, utf-8 and cp437)\n");
 }

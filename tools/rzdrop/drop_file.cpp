@@ -382,7 +382,7 @@ bool read_drop_file(std::string_view path, std::string* error) {
     std::string data;
     int dos_error = tool_read_file(path, data);
     if (dos_error != 0) {
-        *error = std::string(path) + ": cannot be read (" + tool_error_text(dos_error) + ")";
+        *error = std::string(path) + " line 1: cannot be read (" + tool_error_text(dos_error) + ")";
         return false;
     }
     return parse_drop_file(kind, path, data, error);

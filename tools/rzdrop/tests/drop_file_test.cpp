@@ -167,11 +167,12 @@ TEST(DropFileReaders, MalformedFilesNameTheFileAndTheLine) {
     }
 }
 
-TEST(DropFileReaders, AFileThatIsMissingIsNamedWithItsPath) {
+// Like every other unreadable drop file, a missing one is named with its path and line.
+TEST(DropFileReaders, AFileThatIsMissingIsNamedWithItsPathAndLine) {
     reset_host_files();
     std::string error;
     EXPECT_FALSE(read_drop_file("/nonexistent/rz/DOOR32.SYS", &error));
-    EXPECT_EQ(error.rfind("/nonexistent/rz/DOOR32.SYS: cannot be read (", 0), 0u) << error;
+    EXPECT_EQ(error.rfind("/nonexistent/rz/DOOR32.SYS line 1: cannot be read (", 0), 0u) << error;
 }
 
 }  // namespace

@@ -217,13 +217,13 @@ int stall_limit_ms() { return host_hangup_signalled() ? com_ending_stall_limit_m
 // One pause of a wait for output: blocks on the line alone, for room when the queue may
 // send, else for the caller's resume byte. The door's general wait would end at once, over
 // and over, while a local key waits unread, and this loop reads no keys.
-void wait_on_line() {
+void wait_on_line(int32_t timeout_ms = wait_poll_ms) {
     bool may_send = !com_driver.output_paused && (caller.cts_check_off || host_line.cts());
     // The sysop's screen shows what output held back: at once while the caller holds output.
     if (may_send) local_console_show_due();
     else local_console_show();
-    if (may_send) host_line.wait_writable(wait_poll_ms);
-    else host_line.wait_readable(wait_poll_ms);
+    if (may_send) host_line.wait_writable(timeout_ms);
+    else host_line.wait_readable(timeout_ms);
 }
 
 // Waits until the transmit queue holds at most level bytes. The wait ends early when the
@@ -462,6 +462,17 @@ void com_flush() {
 void com_wait_room() {
     if (caller.com_port == 0 || !interrupt_method()) return;
     wait_for_transmit(com_room_level);
+}
+
+bool com_pause_on_line(int32_t ms) {
+    if (caller.com_port == 0 || !interrupt_method() || !com_driver.line_open) return false;
+    com_queue& q = com_driver.transmit;
+    if (q.count == 0) return false;
+    com_service();
+    if (q.count == 0 || !host_line.alive()) return false;
+    wait_on_line(ms);
+    com_service();
+    return true;
 }
 
 void com_lower_dtr() {

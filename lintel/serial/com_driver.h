@@ -64,6 +64,10 @@ bool com_carrier();
 bool com_wait_char(int32_t timeout_ms);
 void com_flush();
 void com_wait_room();
+// One step of a pause of the door, which is a wait like any other: what the transmit queue
+// holds goes to the line, blocking on it for at most ms. False when nothing was left to send
+// (the pause then sleeps); output the caller holds stays queued.
+bool com_pause_on_line(int32_t ms);
 void com_lower_dtr();
 void com_raise_dtr();
 

@@ -1,6 +1,8 @@
-// Date and time texts and counts from the host clock, and the delay on the host sleep.
+// Date and time texts and counts from the host clock, and the delay on the host sleep that
+// keeps queued output going to the line.
 #include "lintel/support/clock_text.h"
 
+#include "lintel/serial/com_driver.h"
 #include "lintel/support/number_text.h"
 #include "lintel/terminal/local_console.h"
 #include "platform/host_clock.h"
@@ -42,6 +44,21 @@ int16_t minutes_now() {
     return int16_t(now.hour * 60 + now.minute);
 }
 
+namespace {
+
+// One sleep of a pause; text queued before it reaches the caller now, not after it.
+void pause_step(int32_t ms) {
+    if (!com_pause_on_line(ms)) host_sleep_ms(ms);
+}
+
+}  // namespace
+
+void pause_millis(int32_t ms) {
+    int64_t end = host_monotonic_ms() + (ms < 0 ? 0 : ms);
+    for (int64_t left = end - host_monotonic_ms(); left > 0; left = end - host_monotonic_ms())
+        pause_step(int32_t(left));
+}
+
 void delay_millis(int32_t ms) {
     constexpr int32_t longest_sleep = 100;  // keeps each sleep short, as a time slice is
     local_console_show();
@@ -52,7 +69,7 @@ void delay_millis(int32_t ms) {
         int32_t step = end - now + 1;
         if (step > longest_sleep) step = longest_sleep;
         if (step < 1) step = 1;
-        host_sleep_ms(step);
+        pause_step(step);
         now = millis_now();
     } while (now <= end && now >= start);  // earlier than the start: midnight passed
 }

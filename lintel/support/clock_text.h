@@ -1,5 +1,5 @@
 // The DOS clock as the kit reads it: date and time texts, seconds, milliseconds and minutes
-// of the day, and the delay.
+// of the day, the delay and the pause.
 #pragma once
 #include <cstdint>
 
@@ -13,5 +13,8 @@ cstr<8> time_text();   // HH:MM, 24-hour
 int32_t seconds_now();
 int32_t millis_now();
 int16_t minutes_now();
-// Waits the milliseconds on the host sleep; ends early when the clock passes midnight.
+// Waits the milliseconds on the host sleep, sending queued output to the line meanwhile;
+// ends early when the clock passes midnight.
 void delay_millis(int32_t ms);
+// Waits exactly the milliseconds on the monotonic clock, sending queued output meanwhile.
+void pause_millis(int32_t ms);

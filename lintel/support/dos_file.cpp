@@ -8,9 +8,9 @@
 #include "lintel/control/debug_log.h"
 #include "lintel/control/host_log.h"
 #include "lintel/support/char_codes.h"
+#include "lintel/support/clock_text.h"
 #include "lintel/support/number_text.h"
 #include "lintel/terminal/local_console.h"
-#include "platform/host_clock.h"
 #include "platform/host_env.h"
 #include "platform/host_files.h"
 
@@ -136,7 +136,7 @@ void dos_error_report(int error_code, dos_operation operation) {
     }
     host_log_line(line);
     local_console_show();
-    host_sleep_ms(report_pause_ms);
+    pause_millis(report_pause_ms);
 }
 
 int16_t dos_open(std::string_view name, int mode) {

@@ -7,6 +7,9 @@
 #include <string>
 
 #include "lintel/control/caller_record.h"
+#include "lintel/control/modem_control.h"
+#include "lintel/support/clock_text.h"
+#include "lintel/support/dos_file.h"
 #include "tests/support/kit_fixture.h"
 #include "lintel/terminal/line_input.h"
 #include "lintel/terminal/output.h"
@@ -322,6 +325,55 @@ TEST_F(ComDriver, WaitsForOutputAreBounded) {
         com_flush();
         EXPECT_LE(host_monotonic_ms() - start, 200);
         EXPECT_TRUE(fake_line.from_door.empty());
+    }
+}
+
+// What the line had taken when the first sleep of a pause began (-1: none slept).
+int sent_at_first_sleep = -1;
+void (*clock_sleep)(int32_t) = nullptr;
+void sleep_noting_sent(int32_t ms) {
+    if (sent_at_first_sleep < 0) sent_at_first_sleep = int(fake_line.from_door.size());
+    clock_sleep(ms);
+}
+
+// A pause is a wait: text queued before it reaches the caller before the door sleeps, and
+// the pause lasts as long as asked whether or not the line takes the text.
+TEST_F(ComDriver, PausesSendQueuedTextBeforeTheySleep) {
+    struct pause_case {
+        const char* name;
+        void (*pause)();
+        int64_t pause_ms;
+        bool flushes_first;  // waits for the line, within the stall limit, before it pauses
+    };
+    const pause_case cases[] = {
+        {"delay", [] { delay_millis(500); }, 500, false},
+        {"DOS error report", [] { dos_error_report(5, op_open); }, 3000, false},
+        {"hang-up", [] { hang_up(); }, 1000, true},
+    };
+    for (const pause_case& c : cases) {
+        for (bool line_full : {false, true}) {
+            if (line_full && c.flushes_first) continue;
+            SCOPED_TRACE(std::string(c.name) + (line_full ? ", line takes nothing" : ""));
+            SetUp();
+            open_port(false);
+            clock_sleep = host_clock.sleep_ms;
+            host_clock.sleep_ms = sleep_noting_sent;
+            sent_at_first_sleep = -1;
+            fake_line.write_room = line_full ? 0 : -1;
+            com_send("Error report\r\n");
+            int64_t start = host_monotonic_ms();
+            c.pause();
+            int64_t took = host_monotonic_ms() - start;
+            if (line_full) {
+                EXPECT_EQ(fake_line.from_door, "");
+                EXPECT_GE(took, c.pause_ms);
+                EXPECT_LE(took, c.pause_ms + 200);
+            } else {
+                EXPECT_EQ(sent_at_first_sleep, int(std::string("Error report\r\n").size()));
+                EXPECT_GE(took, c.pause_ms);
+                EXPECT_LE(took, c.pause_ms + 20);
+            }
+        }
     }
 }
 

@@ -30,6 +30,12 @@ int64_t real_monotonic_ms() {
     return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
+int64_t real_coarse_ms() {
+    struct timespec ts;
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
 void real_sleep_ms(int32_t ms) {
     if (ms <= 0) return;
     struct timespec left = {ms / 1000, long(ms % 1000) * 1000000L};
@@ -37,7 +43,7 @@ void real_sleep_ms(int32_t ms) {
     }
 }
 
-constexpr host_clock_ops real_clock_ops = {real_now, real_monotonic_ms, real_sleep_ms};
+constexpr host_clock_ops real_clock_ops = {real_now, real_monotonic_ms, real_coarse_ms, real_sleep_ms};
 
 // The fake clock: a moment as milliseconds since 1 January 1980 (local, no zones).
 int64_t fake_ms = 0;
@@ -112,10 +118,12 @@ host_date_time host_now() {
 
 int64_t host_monotonic_ms() { return host_clock.monotonic_ms(); }
 
+int64_t host_coarse_ms() { return host_clock.coarse_ms(); }
+
 void host_sleep_ms(int32_t ms) { host_clock.sleep_ms(ms); }
 
 void host_clock_use_fake(const host_date_time& start, int32_t advance_per_read_ms) {
-    host_clock = host_clock_ops{fake_now, fake_monotonic_ms, fake_sleep_ms};
+    host_clock = host_clock_ops{fake_now, fake_monotonic_ms, fake_monotonic_ms, fake_sleep_ms};
     fake_ms = to_fake_ms(start);
     fake_monotonic = 1000000;
     fake_advance_per_read = advance_per_read_ms < 0 ? 0 : advance_per_read_ms;

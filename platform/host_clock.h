@@ -18,6 +18,9 @@ struct host_clock_ops {
     void (*now)(host_date_time* out);
     // Milliseconds since an arbitrary start; never goes backwards.
     int64_t (*monotonic_ms)();
+    // The same count at the granularity of the system's timer tick (a few ms), for rate
+    // limits read many times a second: far cheaper than monotonic_ms. Never goes backwards.
+    int64_t (*coarse_ms)();
     // Blocks for the given milliseconds (0 or less returns at once).
     void (*sleep_ms)(int32_t ms);
 };
@@ -29,6 +32,7 @@ void reset_host_clock();
 // The calls everyone makes.
 host_date_time host_now();
 int64_t host_monotonic_ms();
+int64_t host_coarse_ms();
 void host_sleep_ms(int32_t ms);
 
 // Fake clock for tests: starts at the given moment; every reading of host_now then

@@ -31,9 +31,9 @@ static rate_gate draw_gate, key_read_gate;
 static bool draw_pending = false;  // the record changed since it was last drawn
 
 // Passes (and restarts the interval) when the interval has gone by since the last pass; a
-// clock set back (a test's) also lets it pass.
-static bool pass_gate(rate_gate& gate, int64_t interval_ms) {
-    int64_t now = host_monotonic_ms();
+// clock set back (a test's) also lets it pass. The gates are asked at every output call,
+// so they read the coarse clock: a tick's lateness does not matter to them.
+static bool pass_gate(rate_gate& gate, int64_t interval_ms, int64_t now) {
     if (gate.used && now >= gate.last_ms && now - gate.last_ms < interval_ms) return false;
     gate.used = true;
     gate.last_ms = now;
@@ -122,6 +122,21 @@ static void line_feed() {
 
 static bool is_screen_control(uint8_t c) { return c == 7 || c == 8 || c == 10 || c == 13; }
 
+// The length of the run of glyphs at the start of bytes. Eight bytes at a time are tested for
+// any byte below 14 (the controls are among them); only such a word is looked at byte by byte.
+static size_t glyph_run(const uint8_t* bytes, size_t count) {
+    constexpr uint64_t ones = 0x0101010101010101ull;
+    constexpr uint64_t highs = 0x8080808080808080ull;
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        if (((word - ones * 14) & ~word & highs) != 0) break;
+    }
+    while (i < count && !is_screen_control(bytes[i])) i++;
+    return i;
+}
+
 // Writes a run of glyphs (no controls) from the cursor on, wrapping at the window's edge.
 static void write_glyphs(const uint8_t* glyphs, size_t count) {
     screen_record& s = console_screen;
@@ -129,8 +144,11 @@ static void write_glyphs(const uint8_t* glyphs, size_t count) {
         int columns_left = s.window_right - s.cursor_x + 1;
         size_t room = columns_left > 1 ? size_t(columns_left) : 1;
         size_t n = count < room ? count : room;
-        host_cell* cell = &s.cells[s.cursor_y - 1][s.cursor_x - 1];
-        for (size_t i = 0; i < n; i++) cell[i] = host_cell{glyphs[i], s.attribute};
+        // Cells are built in a local row first, which the compiler turns into wide moves.
+        host_cell row[local_columns];
+        uint8_t attribute = s.attribute;
+        for (size_t i = 0; i < n; i++) row[i] = host_cell{glyphs[i], attribute};
+        std::memcpy(&s.cells[s.cursor_y - 1][s.cursor_x - 1], row, n * sizeof(host_cell));
         glyphs += n;
         count -= n;
         s.cursor_x += int(n);
@@ -147,8 +165,7 @@ void local_plain_write(std::string_view text) {
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.data());
     size_t i = 0;
     while (i < text.size()) {
-        size_t run = i;
-        while (run < text.size() && !is_screen_control(bytes[run])) run++;
+        size_t run = i + glyph_run(bytes + i, text.size() - i);
         if (run > i) {
             write_glyphs(bytes + i, run - i);
             i = run;
@@ -308,8 +325,8 @@ bool take_local_resync() {
 void local_console_draw() {
     const screen_record& s = console_screen;
     draw_pending = false;
-    draw_gate.used = false;
-    pass_gate(draw_gate, draw_interval_ms);
+    draw_gate.used = true;
+    draw_gate.last_ms = host_coarse_ms();
     host_console.draw(&s.cells[0][0], s.rows, s.cursor_x, s.cursor_y, !s.cursor_hidden);
 }
 
@@ -317,8 +334,12 @@ void local_console_show() {
     if (draw_pending) local_console_draw();
 }
 
+static void show_due_at(int64_t now) {
+    if (draw_pending && pass_gate(draw_gate, draw_interval_ms, now)) local_console_draw();
+}
+
 void local_console_show_due() {
-    if (draw_pending && pass_gate(draw_gate, draw_interval_ms)) local_console_draw();
+    if (draw_pending) show_due_at(host_coarse_ms());
 }
 
 // The shell's terminal starts below what the door wrote last: it is drawn first.
@@ -332,9 +353,10 @@ void local_console_resume() {
 }
 
 bool local_key_pressed() {
-    local_console_show_due();
+    int64_t now = host_coarse_ms();
+    show_due_at(now);
     if (host_console_keys_queued()) return true;
-    if (!pass_gate(key_read_gate, key_read_interval_ms)) return false;
+    if (!pass_gate(key_read_gate, key_read_interval_ms, now)) return false;
     return host_console_key_ready();
 }
 

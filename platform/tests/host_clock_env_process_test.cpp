@@ -71,6 +71,7 @@ TEST(host_clock, fake_sleep_moves_the_clock_and_reads_can_advance_it) {
     host_sleep_ms(3000);
     EXPECT_EQ(host_clock_slept_ms(), 3000);
     EXPECT_EQ(host_monotonic_ms() - start, 3000);
+    EXPECT_EQ(host_coarse_ms(), host_monotonic_ms());
     expect_moment(host_now(), at(1991, 1, 1, 10, 0, 3, 0), 0);
     expect_moment(host_now(), at(1991, 1, 1, 10, 0, 3, 5), 1);  // each reading moved it 50 ms
     reset_host_clock();
@@ -80,8 +81,15 @@ TEST(host_clock, fake_sleep_moves_the_clock_and_reads_can_advance_it) {
     EXPECT_GE(real.year, 2020);
     EXPECT_LT(real.hundredth, 100);
     int64_t before = host_monotonic_ms();
+    int64_t coarse_before = host_coarse_ms();
     host_sleep_ms(20);
     EXPECT_GE(host_monotonic_ms() - before, 20);
+    // The coarse clock counts the same milliseconds, at most a timer tick behind.
+    int64_t coarse = host_coarse_ms();
+    int64_t precise = host_monotonic_ms();
+    EXPECT_GE(coarse - coarse_before, 10);
+    EXPECT_LE(coarse, precise);
+    EXPECT_GE(coarse, precise - 20);
 }
 
 TEST(host_env, overrides_come_before_the_environment) {

@@ -114,6 +114,40 @@ TEST(LocalConsoleWriter, ControlCharactersAndGlyphs) {
     EXPECT_EQ(local_cell(1, 3).glyph, 'z');
 }
 
+// Long texts are scanned for controls a word at a time: glyphs below 14 that are no
+// controls, and controls at every place in a word, land as a byte-by-byte writer puts them.
+TEST(LocalConsoleWriter, LongTextsWithLowGlyphsAndControlsAtAnyPlace) {
+    const std::string glyphs = "\x01\x02\x03\x04\x05\x06\x09\x0b\x0c\x0e\x1a" "abcdefghijklm";
+    for (size_t at = 0; at < 16; at++) {
+        for (char control : {'\a', '\b', '\n', '\r'}) {
+            SCOPED_TRACE("control " + std::to_string(int(control)) + " at " + std::to_string(at));
+            fresh_console();
+            std::string text = glyphs;
+            text.insert(at, 1, control);
+            local_write(text);
+            // What a writer taking one byte at a time leaves on the first two rows.
+            std::string rows[2] = {std::string(local_columns, ' '), std::string(local_columns, ' ')};
+            int x = 0, y = 0;
+            for (char c : text) {
+                if (c == '\a') continue;
+                if (c == '\b') x = x > 0 ? x - 1 : 0;
+                else if (c == '\n') y++;
+                else if (c == '\r') x = 0;
+                else rows[y][size_t(x++)] = c;
+            }
+            EXPECT_EQ(row_text(1), rows[0]);
+            EXPECT_EQ(row_text(2), rows[1]);
+            EXPECT_EQ(local_where_x(), x + 1);
+            EXPECT_EQ(console_screen.bells, control == '\a' ? 1 : 0);
+        }
+    }
+    // A run longer than the row wraps at the window's edge.
+    fresh_console();
+    local_write(std::string(79, 'w') + "\x01xyz");
+    EXPECT_EQ(row_text(1), std::string(79, 'w') + "\x01");
+    EXPECT_EQ(row_text(2).substr(0, 4), "xyz ");
+}
+
 TEST(LocalConsoleWriter, ScrollsOnlyTheWindow) {
     fresh_console();
     local_goto(1, 24);

@@ -276,20 +276,22 @@ void bios_poll() {
 void bios_send_text(std::string_view text) {
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.data());
     int left = int(text.size());
-    int64_t last_progress = host_monotonic_ms();
+    int64_t last_progress = -1;  // the clock is read only once the line holds text back
     while (left > 0) {
         if (!host_line.alive()) return;
         bool cts_on = caller.cts_check_off || host_line.cts();
         int sent = cts_on ? host_line.write(bytes, left) : 0;
         if (sent > 0) {
             com_driver.output_stuck = false;
-            last_progress = host_monotonic_ms();
+            last_progress = -1;
             bytes += sent;
             left -= sent;
             continue;
         }
         if (com_driver.output_stuck) return;
-        if (host_monotonic_ms() - last_progress >= stall_limit_ms()) {
+        int64_t now = host_monotonic_ms();
+        if (last_progress < 0) last_progress = now;
+        if (now - last_progress >= stall_limit_ms()) {
             com_driver.output_stuck = true;
             return;
         }

@@ -153,6 +153,7 @@ bool line_ready_now() {
 }
 
 void bios_poll();
+void send_bios_held();
 
 // The BIOS method's part of the door's wait: one poll, true when it queued a byte.
 bool bios_ready_now() {
@@ -263,6 +264,7 @@ void wait_for_transmit(int16_t level) {
 // means a call that ended, and a queued one would only be skipped by the waits.
 void bios_poll() {
     if (caller.com_port == 0 || !line_ready()) return;
+    send_bios_held();
     uint8_t byte;
     int n;
     while ((n = host_line.read(&byte, 1)) == 1 && byte == carrier_lost_code) {
@@ -301,6 +303,16 @@ void bios_send_text(std::string_view text) {
     }
 }
 
+// The BIOS method's held CR, sent with the next text or by any other driver call.
+char bios_held[1];
+int bios_held_count = 0;
+
+void send_bios_held() {
+    if (bios_held_count == 0) return;
+    bios_held_count = 0;
+    if (line_ready()) bios_send_text(std::string_view(bios_held, 1));
+}
+
 // First step of com_open in both methods.
 void resolve_port() {
     com_driver.output_paused = false;
@@ -332,6 +344,7 @@ void resolve_port() {
 
 void reset_com_driver() {
     com_driver = com_driver_state();
+    bios_held_count = 0;
     service_running = false;
     purged_by_caller = false;
     watched_input_fd = -2;
@@ -369,6 +382,7 @@ void com_open() {
 }
 
 void com_close() {
+    send_bios_held();
     if (com_driver.base_address != 0xFFFF && com_driver.vector_hooked) {
         if (!caller.bios_method) com_flush();
         com_driver.vector_hooked = false;
@@ -387,7 +401,16 @@ void com_send(std::string_view text) {
     if (caller.com_port == 0 || com_driver.carrier_gone) return;
     if (text.size() > 255) text = text.substr(0, 255);
     if (!interrupt_method()) {
-        if (line_ready()) bios_send_text(text);
+        if (!line_ready()) return;
+        if (bios_held_count == 0) {
+            bios_send_text(text);
+            return;
+        }
+        char joined[256];
+        joined[0] = bios_held[0];
+        bios_held_count = 0;
+        std::memcpy(joined + 1, text.data(), text.size());
+        bios_send_text(std::string_view(joined, text.size() + 1));
         return;
     }
     com_queue& q = com_driver.transmit;
@@ -398,6 +421,17 @@ void com_send(std::string_view text) {
     // Queued bytes leave together when the queue passes the room level, or when the door
     // next waits, reads or flushes: many lines in one write instead of a write per line.
     if (q.count > com_room_level) com_service();
+}
+
+void com_send_line_end_start(std::string_view cr) {
+    if (caller.com_port == 0 || com_driver.carrier_gone || cr.size() != 1 || interrupt_method() ||
+        bios_held_count != 0) {
+        com_send(cr);
+        return;
+    }
+    com_driver.xoff_char = default_xoff_char;
+    bios_held[0] = cr[0];
+    bios_held_count = 1;
 }
 
 bool com_char_ready() {
@@ -457,6 +491,7 @@ bool com_carrier() {
 }
 
 void com_flush() {
+    send_bios_held();
     if (caller.com_port == 0 || !interrupt_method()) return;
     wait_for_transmit(0);
 }
@@ -467,6 +502,7 @@ void com_wait_room() {
 }
 
 bool com_pause_on_line(int32_t ms) {
+    send_bios_held();
     if (caller.com_port == 0 || !interrupt_method() || !com_driver.line_open) return false;
     com_queue& q = com_driver.transmit;
     if (q.count == 0) return false;
@@ -479,6 +515,7 @@ bool com_pause_on_line(int32_t ms) {
 
 void com_lower_dtr() {
     if (caller.com_port == 0 || !line_ready()) return;
+    send_bios_held();
     host_line.set_dtr(false);
     // The call is over: what is sent from now on are commands to the modem.
     com_driver.hung_up = true;

@@ -56,6 +56,9 @@ void reset_com_driver();
 void com_open();
 void com_close();
 void com_send(std::string_view text);  // at most 255 bytes are sent
+// The BIOS method has no queue: the CR of a line end is held here until the LF that follows
+// it, so that both leave in one write. Any other driver call sends it first.
+void com_send_line_end_start(std::string_view cr);
 bool com_char_ready();
 uint8_t com_read_char();
 bool com_carrier();

@@ -81,17 +81,25 @@ void output_init() {
     com_driver.transmit = com_queue{};
 }
 
+// Set by put_newline while its CR goes out: in the BIOS method the CR waits for the LF.
+bool line_end_starts = false;
+
 void put_raw(std::string_view text_in) {
     // Copied first: the abort line and the sysop's keys put output of their own, which may
     // change the text passed in (last_line, command_line).
     cstr<255> text(text_in);
+    bool line_end_start = line_end_starts;  // for this text only, not for output put below
+    line_end_starts = false;
     if (line_counter > line_counter_abort_pending) {
         line_counter = line_counter_aborted;
         put_macro_line("^K");
     }
     take_local_key();
     if (text.empty()) return;
-    if (!caller.local_login) com_send(text);
+    if (!caller.local_login) {
+        if (line_end_start) com_send_line_end_start(text);
+        else com_send(text);
+    }
     if (caller.debug_log_open) debug_log_write(text);
     if (caller.printer_echo) print_text(text.substr(1, printer_echo_limit));
 
@@ -132,6 +140,7 @@ void put_newline() {
             check_carrier();
         }
     }
+    line_end_starts = true;
     put_raw(std::string_view(&cr, 1));
     put_raw(std::string_view(&lf, 1));
     if (line_counter < counting_ceiling(line_counter)) line_counter = int16_t(line_counter + 1);

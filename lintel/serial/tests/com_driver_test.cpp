@@ -409,6 +409,34 @@ TEST_F(ComDriver, BiosMethodTakesBytesAsTheyAreBut227) {
     EXPECT_EQ(fake_line.from_door, "abcdefgh");
 }
 
+// The BIOS method has no queue: a line end's CR waits for its LF, so that a line leaves in
+// two writes, and any other use of the driver sends a held CR first.
+TEST_F(ComDriver, BiosLineEndLeavesInOneWrite) {
+    open_port(true);
+    for (int i = 0; i < 3; i++) put_line("0123456789");
+    EXPECT_EQ(fake_line.from_door, "0123456789\r\n0123456789\r\n0123456789\r\n");
+    EXPECT_EQ(fake_line.write_calls, 6);
+    struct then_case {
+        const char* name;
+        void (*call)();
+    };
+    const then_case cases[] = {
+        {"read", [] { com_char_ready(); }},
+        {"flush", [] { com_flush(); }},
+        {"pause", [] { delay_millis(100); }},
+        {"close", [] { com_close(); }},
+        {"hang-up", [] { com_lower_dtr(); }},
+    };
+    for (const then_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake_line.from_door.clear();
+        com_send_line_end_start("\r");
+        EXPECT_EQ(fake_line.from_door, "");
+        c.call();
+        EXPECT_EQ(fake_line.from_door, "\r");
+    }
+}
+
 TEST_F(ComDriver, BiosPollTakesOneBytePerCall) {
     open_port(true);
     fake_line.to_door = "xyz";

@@ -4,6 +4,8 @@
 #include "lintel/terminal/local_console.h"
 #include "lintel/terminal/screen_record.h"
 
+#include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "lintel/terminal/ansi_parser.h"
@@ -144,10 +146,17 @@ static void write_glyphs(const uint8_t* glyphs, size_t count) {
         int columns_left = s.window_right - s.cursor_x + 1;
         size_t room = columns_left > 1 ? size_t(columns_left) : 1;
         size_t n = count < room ? count : room;
-        // Cells are built in a local row first, which the compiler turns into wide moves.
-        host_cell row[local_columns];
-        uint8_t attribute = s.attribute;
-        for (size_t i = 0; i < n; i++) row[i] = host_cell{glyphs[i], attribute};
+        // Cells are built as 16-bit words (glyph, then attribute, in memory order) in a
+        // local row, which the compiler turns into wide moves, and copied in one go.
+        static_assert(sizeof(host_cell) == 2 && offsetof(host_cell, attribute) == 1);
+        uint16_t row[local_columns];
+        if constexpr (std::endian::native == std::endian::little) {
+            uint16_t attribute = uint16_t(s.attribute << 8);
+            for (size_t i = 0; i < n; i++) row[i] = uint16_t(glyphs[i] | attribute);
+        } else {
+            uint16_t attribute = s.attribute;
+            for (size_t i = 0; i < n; i++) row[i] = uint16_t(glyphs[i] << 8 | attribute);
+        }
         std::memcpy(&s.cells[s.cursor_y - 1][s.cursor_x - 1], row, n * sizeof(host_cell));
         glyphs += n;
         count -= n;

@@ -12,6 +12,7 @@
 #include "lintel/control/close_down.h"
 #include "lintel/support/clock_text.h"
 #include "lintel/support/dos_file.h"
+#include "lintel/support/text_edit.h"
 #include "lintel/terminal/display_file.h"
 #include "lintel/terminal/line_input.h"
 #include "lintel/terminal/local_console.h"
@@ -121,7 +122,7 @@ void offer_comment() {
     // comments left on other nodes meanwhile neither overwrite it nor land inside it.
     std::string block(date_text().view());
     block += "-------------------------\r\n";
-    block += visible_text(caller.user_name);
+    block += blank_controls(caller.user_name);
     block += "\r\n";
     for (;;) {
         put_macro_text("$CYAN$> ");

@@ -36,9 +36,3 @@ void append_block(std::string_view name, std::string_view bytes) {
     dos_close(handle);
 }
 
-std::string visible_text(std::string_view text) {
-    std::string shown(text);
-    for (char& c : shown)
-        if (uint8_t(c) < 32 || uint8_t(c) == 127) c = ' ';
-    return shown;
-}

@@ -22,6 +22,3 @@ void write_text_line(int16_t handle, std::string_view text);
 // Appends the bytes to the text file (created when missing) in one locked write at its end,
 // then closes it; any failure ends the door.
 void append_block(std::string_view name, std::string_view bytes);
-// The text with every control character (0 to 31, 127) made a blank: a caller's name as it
-// goes into files that other callers see, where it must not carry terminal sequences.
-std::string visible_text(std::string_view text);

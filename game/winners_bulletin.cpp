@@ -13,6 +13,7 @@
 #include "lintel/control/caller_record.h"
 #include "lintel/support/clock_text.h"
 #include "lintel/support/dos_file.h"
+#include "lintel/support/text_edit.h"
 #include "lintel/terminal/colors.h"
 #include "lintel/terminal/display_file.h"
 #include "lintel/terminal/line_input.h"
@@ -133,7 +134,7 @@ static std::string repeated(char c, int count) { return std::string(size_t(count
 // A name goes in with its control characters blanked: every caller who views the bulletin
 // receives its bytes.
 static std::string entry_line(const player_entry& entry) {
-    std::string line = visible_text(entry.name.view());
+    std::string line = blank_controls(entry.name.view());
     line.resize(name_column_width, ' ');
     line += repeated(' ', name_to_points_gap);
     char digits[16];

@@ -197,8 +197,14 @@ bool real_take_terminal() {
 bool real_terminal_key(int timeout_ms) {
     if (!terminal_taken) return false;
     pollfd in = {STDIN_FILENO, POLLIN, 0};
-    if (poll(&in, 1, timeout_ms < 0 ? 0 : timeout_ms) <= 0) return false;
-    if (!(in.revents & POLLIN)) return false;
+    int wait_ms = timeout_ms < 0 ? 0 : timeout_ms;
+    if (poll(&in, 1, wait_ms) <= 0) return false;
+    if (!(in.revents & POLLIN)) {
+        // A terminal that hung up reports it at once on every poll: the step is slept out
+        // instead, so that the caller's wait keeps its length and does not spin.
+        poll(nullptr, 0, wait_ms);
+        return false;
+    }
     char drop[64];
     bool got = false;
     while (::read(STDIN_FILENO, drop, sizeof drop) > 0) got = true;

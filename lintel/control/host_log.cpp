@@ -4,6 +4,7 @@
 
 #include "lintel/control/caller_record.h"
 #include "lintel/support/heap_text.h"
+#include "lintel/support/text_edit.h"
 #include "platform/host_stdio.h"
 
 cstr<16> host_log_program("lintel");
@@ -18,10 +19,10 @@ cstr<255> host_log_text(std::string_view text) {
     while (!node.empty() && node.front() == ' ') node.remove_prefix(1);
     line.append(node.empty() ? std::string_view("-") : node);
     line.append("]: ");
-    auto blank = [](char c) { return uint8_t(c) <= 32 || uint8_t(c) == 127; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    for (char c : text) line.append_char(blank(c) ? ' ' : c);
+    cstr<255> shown(blank_controls(text));
+    trim_left(shown);
+    trim_right(shown);
+    line.append(shown.view());
     return line;
 }
 

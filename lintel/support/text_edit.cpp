@@ -1,6 +1,13 @@
 // Width, case, search and the bounded replace of counted strings.
 #include "lintel/support/text_edit.h"
 
+std::string blank_controls(std::string_view text) {
+    std::string shown(text);
+    for (char& c : shown)
+        if (uint8_t(c) < 32 || uint8_t(c) == 127) c = ' ';
+    return shown;
+}
+
 cstr<80> fixed_width(std::string_view text, int width) {
     if (width < 0) width = 0;
     if (width > 80) width = 80;

@@ -1,9 +1,14 @@
 // Small edits of counted strings: width, trimming, upper case, search and replace.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "lintel/support/counted_string.h"
+
+// The text with every control character (0 to 31, 127) made a blank, for text that must
+// not carry terminal sequences where others read it.
+std::string blank_controls(std::string_view text);
 
 // Padded with blanks to width, then cut to exactly width (at most 80).
 cstr<80> fixed_width(std::string_view text, int width);

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/host_wait.h"
+
 namespace {
 
 void real_now(host_date_time* out) {
@@ -36,7 +38,12 @@ int64_t real_coarse_ms() {
     return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
+// The line's transmit buffer keeps sending during the sleep, as a UART's FIFO would.
 void real_sleep_ms(int32_t ms) {
+    if (ms <= 0) return;
+    int64_t start = real_monotonic_ms();
+    host_wait_drain_output(ms);
+    ms -= int32_t(real_monotonic_ms() - start);
     if (ms <= 0) return;
     struct timespec left = {ms / 1000, long(ms % 1000) * 1000000L};
     while (::nanosleep(&left, &left) != 0 && errno == EINTR) {

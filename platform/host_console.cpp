@@ -93,6 +93,7 @@ static void queue_keys(const host_key_output& out) {
 
 // True when the terminal has input within timeout_ms.
 static bool terminal_readable(int timeout_ms) {
+    host_wait_drain_output(0);
     pollfd p{term_in_fd, POLLIN, 0};
     return poll(&p, 1, timeout_ms) > 0 && (p.revents & POLLIN);
 }

@@ -23,6 +23,15 @@
 
 namespace {
 
+// The line's transmit buffer stands in for a UART's transmit FIFO: the door's bytes collect
+// here and leave in few large writes, since a write per text moves a pty at a fraction of
+// its speed. 16 KB is a few screens: large writes, yet little left to go after a Ctrl-K.
+constexpr int line_buffer_size = 16 * 1024;
+
+// The door's bytes are converted in chunks of at most this many, so that what the endpoint
+// leaves held stays small (a chunk of UTF-8 is at most three times as long).
+constexpr int write_chunk = 4096;
+
 // One descriptor of the open line and what it was like when found.
 struct line_end {
     int fd = -1;
@@ -46,10 +55,18 @@ struct real_line_state {
     bool utf8_on = false;
     line_telnet telnet;
     line_utf8 utf8;
-    // Converted output the endpoint has not taken yet, sent before anything else.
+    // The door's bytes not sent yet (code page 437 on a line with options): pending_start
+    // up to pending_end.
+    uint8_t pending[line_buffer_size];
+    int pending_start = 0;
+    int pending_end = 0;
+    // Converted output and protocol answers the endpoint has not taken yet, sent first.
     std::string held;
     size_t held_sent = 0;
-    bool held_watched = false;  // the door's wait watches for room to send it
+    // What the door's wait was told: output is left (sent before it blocks), and the
+    // endpoint was full (it also wakes when there is room).
+    bool watched_left = false;
+    bool watched_full = false;
     std::string converted;  // scratch buffers, kept to spare an allocation per call
     std::string decoded;
     std::string early;  // the caller's bytes read while the door waited for the window size
@@ -79,6 +96,26 @@ void make_raw(const line_end& end, bool modem_lines) {
     tcsetattr(end.fd, TCSANOW, &raw);
 }
 
+bool send_output(bool door_bytes_too = true);
+bool usable();
+
+// How long closing, hanging up or leaving waits for output still to send (the caller not
+// reading).
+constexpr int close_send_wait_ms = 1000;
+
+// Sends what is left, waiting for room at most max_ms; also from a signal handler on the way
+// out (write and poll are plain system calls; the conversion reuses reserved buffers).
+void drain_output(int max_ms) {
+    if (!real.open) return;
+    int64_t until = host_monotonic_ms() + max_ms;
+    while (!send_output() && usable()) {
+        int64_t left = until - host_monotonic_ms();
+        if (left <= 0) break;
+        pollfd p = {real.out.fd, POLLOUT, 0};
+        if (poll(&p, 1, int(left)) <= 0 || !(p.revents & POLLOUT)) break;
+    }
+}
+
 void give_back(const line_end& end) {
     if (end.fd < 0) return;
     if (end.is_terminal) tcsetattr(end.fd, TCSANOW, &end.saved_mode);
@@ -89,6 +126,7 @@ void give_back(const line_end& end) {
 // (tcsetattr, fcntl and ioctl are plain system calls).
 void restore_line() {
     if (!real.open) return;
+    drain_output(close_send_wait_ms);
     if (real.modem_lines) {
         int raise = real.saved_modem & (TIOCM_DTR | TIOCM_RTS);
         int lower = ~real.saved_modem & (TIOCM_DTR | TIOCM_RTS);
@@ -110,10 +148,6 @@ bool parse_fd(const char* text, int* fd) {
     *fd = int(n);
     return true;
 }
-
-bool send_held();
-bool usable();
-void watch_held(bool on);
 
 int filtered_read(uint8_t* bytes, int max);
 
@@ -183,35 +217,30 @@ bool real_open(int port) {
     int out_modem = 0;
     if (real.out.fd != real.in.fd) make_raw(real.out, has_modem_lines(real.out.fd, &out_modem));
 
+    host_wait_set_output_drain(drain_output);
     real.utf8_on = setting.utf8;
+    if (setting.telnet || setting.utf8) {
+        // Room for a converted chunk, so that sending on the way out allocates nothing.
+        real.held.reserve(4 * write_chunk);
+        real.converted.reserve(4 * write_chunk);
+    }
     if (setting.telnet) {
         real.telnet_on = line_telnet_start(real.telnet, real.held);
-        send_held();
+        send_output();
         if (real.telnet_on) wait_for_window();
     }
     return true;
 }
 
-// How long closing waits for converted output still held (the caller not reading).
-constexpr int held_close_wait_ms = 1000;
-
-void send_held_before_close() {
-    int64_t until = host_monotonic_ms() + held_close_wait_ms;
-    while (!send_held() && usable()) {
-        int64_t left = until - host_monotonic_ms();
-        if (left <= 0) break;
-        pollfd p = {real.out.fd, POLLOUT, 0};
-        if (poll(&p, 1, int(left)) <= 0) break;
-    }
-}
+void watch_output(bool left, bool full);
 
 void real_close() {
     if (!real.open) return;
-    send_held_before_close();
+    drain_output(close_send_wait_ms);
     restore_line();
     if (real.owns_fd) ::close(real.in.fd);
     line_telnet_end(real.telnet);
-    watch_held(false);
+    watch_output(false, false);
     real = real_line_state();
 }
 
@@ -224,42 +253,79 @@ bool usable() { return real.open && !real.gone && !real.dtr_hung_up; }
 
 bool filtered() { return real.telnet_on || real.utf8_on; }
 
-bool held_ready_now();
+int pending_count() { return real.pending_end - real.pending_start; }
 
-// While converted output is held, the door's wait also wakes when the endpoint has room,
-// and sends it then: the transmit queue may already be empty, with no write to come.
-void watch_held(bool on) {
-    if (on == real.held_watched) return;
-    real.held_watched = on;
-    host_wait_watch(host_wait_line_held_slot, -1, on ? held_ready_now : nullptr);
-    host_wait_want_output(host_wait_line_held_slot, on ? real.out.fd : -1);
+bool output_ready_now();
+
+// While output is left, the door's wait sends it before it blocks, and while the endpoint is
+// full it also wakes when there is room: the door may have nothing more to write.
+void watch_output(bool left, bool full) {
+    full = full && left;
+    if (left == real.watched_left && full == real.watched_full) return;
+    real.watched_left = left;
+    real.watched_full = full;
+    host_wait_watch(host_wait_line_held_slot, -1, left ? output_ready_now : nullptr);
+    host_wait_want_output(host_wait_line_held_slot, full ? real.out.fd : -1);
 }
 
-// Sends what is held as far as the endpoint takes it; true when nothing is left.
-bool send_held() {
-    while (real.held_sent < real.held.size() && usable()) {
-        ssize_t n = ::write(real.out.fd, real.held.data() + real.held_sent, real.held.size() - real.held_sent);
-        if (n > 0) {
-            real.held_sent += size_t(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && is_hang_up_error(errno)) {
-            real.gone = true;
-        } else {
-            watch_held(true);  // full: the rest goes when there is room
-            return false;
-        }
+enum class send_result { all_sent, full, gone };
+
+// Writes bytes as far as the endpoint takes them; *sent counts what it took.
+send_result send_bytes(const uint8_t* bytes, size_t count, size_t* sent) {
+    while (*sent < count) {
+        ssize_t n = ::write(real.out.fd, bytes + *sent, count - *sent);
+        if (n > 0) *sent += size_t(n);
+        else if (n < 0 && errno == EINTR) continue;
+        else if (n < 0 && is_hang_up_error(errno)) return send_result::gone;
+        else return send_result::full;
     }
-    // All sent, or the line is gone and nothing more can be.
-    real.held.clear();
-    real.held_sent = 0;
-    watch_held(false);
-    return usable();
+    return send_result::all_sent;
 }
 
-// Called by the door's wait before it blocks; held output is never input.
-bool held_ready_now() {
-    send_held();
+void convert_for_caller(const uint8_t* bytes, int count);
+
+// Sends what is held, then (unless only the held answers are due) the door's pending bytes,
+// converted a chunk at a time on a line with options, as far as the endpoint takes them;
+// true when nothing is left.
+bool send_output(bool door_bytes_too) {
+    send_result result = send_result::all_sent;
+    while (usable()) {
+        if (real.held_sent < real.held.size()) {
+            result = send_bytes(reinterpret_cast<const uint8_t*>(real.held.data()), real.held.size(),
+                                &real.held_sent);
+            if (result != send_result::all_sent) break;
+            real.held.clear();
+            real.held_sent = 0;
+        }
+        int count = pending_count();
+        if (count == 0 || !door_bytes_too) break;
+        if (filtered()) {
+            int n = count < write_chunk ? count : write_chunk;
+            convert_for_caller(real.pending + real.pending_start, n);
+            real.pending_start += n;
+            continue;
+        }
+        size_t sent = 0;
+        result = send_bytes(real.pending + real.pending_start, size_t(count), &sent);
+        real.pending_start += int(sent);
+        if (result != send_result::all_sent) break;
+    }
+    if (result == send_result::gone) real.gone = true;
+    if (!usable()) {
+        // Nothing more can be sent.
+        real.held.clear();
+        real.held_sent = 0;
+        real.pending_start = real.pending_end;
+    }
+    if (pending_count() == 0) real.pending_start = real.pending_end = 0;
+    bool left = pending_count() > 0 || real.held_sent < real.held.size();
+    watch_output(left, result == send_result::full);
+    return !left;
+}
+
+// Called by the door's wait before it blocks; output is never input.
+bool output_ready_now() {
+    send_output();
     return false;
 }
 
@@ -284,8 +350,10 @@ int filtered_read(uint8_t* bytes, int max) {
         real.converted.clear();
         std::string answers;
         line_telnet_from_caller(real.telnet, data, int(size), real.converted, answers);
-        if (!answers.empty() && real.held.size() < held_answers_limit) real.held += answers;
-        send_held();
+        if (!answers.empty() && real.held.size() < held_answers_limit) {
+            real.held += answers;
+            send_output(false);  // the door's own bytes go at its next wait
+        }
         data = reinterpret_cast<const uint8_t*>(real.converted.data());
         size = real.converted.size();
     }
@@ -299,10 +367,6 @@ int filtered_read(uint8_t* bytes, int max) {
     return int(size);
 }
 
-// The door's bytes are converted in chunks of at most this many, so that what the
-// endpoint leaves held stays small (a chunk of UTF-8 is at most three times as long).
-constexpr int write_chunk = 4096;
-
 void convert_for_caller(const uint8_t* bytes, int count) {
     if (real.utf8_on && real.telnet_on) {
         real.converted.clear();
@@ -314,20 +378,6 @@ void convert_for_caller(const uint8_t* bytes, int count) {
     } else {
         line_telnet_to_caller(real.telnet, bytes, count, real.held);
     }
-}
-
-// Takes whole chunks: once converted they are the line's to send, so the count taken is
-// what was converted, also when the endpoint holds part of it back.
-int filtered_write(const uint8_t* bytes, int count) {
-    if (!send_held()) return 0;
-    int taken = 0;
-    while (taken < count && usable()) {
-        int n = count - taken < write_chunk ? count - taken : write_chunk;
-        convert_for_caller(bytes + taken, n);
-        taken += n;
-        if (!send_held()) break;
-    }
-    return taken;
 }
 
 int real_read(uint8_t* bytes, int max) {
@@ -345,27 +395,69 @@ int real_read(uint8_t* bytes, int max) {
     return 0;
 }
 
+// Takes the door's bytes into the transmit buffer; only a full buffer costs a system call,
+// which sends what is pending to make room.
 int real_write(const uint8_t* bytes, int count) {
     if (!usable() || count <= 0) return 0;
-    if (filtered()) return filtered_write(bytes, count);
-    ssize_t n = ::write(real.out.fd, bytes, size_t(count));
-    if (n > 0) return int(n);
-    if (n < 0 && is_hang_up_error(errno)) real.gone = true;
-    return 0;
+    if (count > line_buffer_size - pending_count()) send_output();
+    if (!usable()) return 0;
+    int room = line_buffer_size - pending_count();
+    int n = count < room ? count : room;
+    if (n == 0) return 0;
+    if (real.pending_end + n > line_buffer_size) {
+        std::memmove(real.pending, real.pending + real.pending_start, size_t(pending_count()));
+        real.pending_end -= real.pending_start;
+        real.pending_start = 0;
+    }
+    std::memcpy(real.pending + real.pending_end, bytes, size_t(n));
+    real.pending_end += n;
+    watch_output(true, real.watched_full);
+    return n;
 }
 
-// Waits on one descriptor; a hang-up or error marks the line gone.
+void real_drop_output() {
+    if (!real.open) return;
+    real.pending_start = real.pending_end = 0;
+    watch_output(real.held_sent < real.held.size(), real.watched_full);
+}
+
+// Waits for events on fd, sending what is left whenever the endpoint has room meanwhile; a
+// hang-up or error marks the line gone.
 bool wait_on(int fd, short events, int timeout_ms) {
-    if (!usable()) return false;
-    pollfd p = {fd, events, 0};
-    int ready = poll(&p, 1, timeout_ms < 0 ? 0 : timeout_ms);
-    if (ready <= 0) return false;
-    if (p.revents & events) return true;
-    if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) real.gone = true;
-    return false;
+    if (timeout_ms < 0) timeout_ms = 0;
+    int64_t until = host_monotonic_ms() + timeout_ms;
+    for (;;) {
+        send_output();
+        if (!usable()) return false;
+        pollfd p[2] = {{fd, events, 0}, {real.out.fd, POLLOUT, 0}};
+        bool also_room = real.watched_full && !(fd == real.out.fd && (events & POLLOUT));
+        int ready = poll(p, also_room ? 2 : 1, timeout_ms);
+        if (ready <= 0) return false;
+        if (p[0].revents & events) return true;
+        if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            real.gone = true;
+            return false;
+        }
+        if (!(p[1].revents & POLLOUT)) {
+            if (p[1].revents & (POLLHUP | POLLERR | POLLNVAL)) real.gone = true;
+            return false;
+        }
+        // Room for what is left: send it and wait on for the rest of the time.
+        int64_t left = until - host_monotonic_ms();
+        if (left <= 0) return false;
+        timeout_ms = int(left);
+    }
 }
 
-bool real_wait_writable(int timeout_ms) { return wait_on(real.out.fd, POLLOUT, timeout_ms); }
+// The buffer takes more at once while it has room; when full, waits for the endpoint.
+bool real_wait_writable(int timeout_ms) {
+    send_output();
+    if (!usable()) return false;
+    if (pending_count() < line_buffer_size) return true;
+    if (!wait_on(real.out.fd, POLLOUT, timeout_ms)) return false;
+    send_output();
+    return usable();
+}
 bool real_wait_readable(int timeout_ms) {
     if (usable() && !real.early.empty()) return true;
     return wait_on(real.in.fd, POLLIN, timeout_ms);
@@ -413,6 +505,7 @@ void set_modem_bit(int bit, bool on) { ioctl(real.in.fd, on ? TIOCMBIS : TIOCMBI
 
 void real_set_dtr(bool on) {
     if (!real.open) return;
+    if (!on) drain_output(close_send_wait_ms);  // what the door sent goes before the hang-up
     if (real.modem_lines) set_modem_bit(TIOCM_DTR, on);
     else if (!on) real.dtr_hung_up = true;  // no modem to hang up: the line ends here
 }
@@ -469,6 +562,7 @@ bool fake_carrier() { return fake_usable() && fake_line.carrier; }
 bool fake_cts() { return fake_line.cts; }
 void fake_set_dtr(bool on) { fake_line.dtr = on; }
 void fake_set_rts(bool on) { fake_line.rts = on; }
+void fake_drop_output() { fake_line.drop_calls++; }
 int fake_no_fd() { return -1; }
 int fake_caller_rows() { return fake_line.caller_rows; }
 
@@ -477,12 +571,12 @@ int fake_caller_rows() { return fake_line.caller_rows; }
 const host_line_device host_line_real = {
     real_open, real_close, real_read, real_write, real_wait_writable, real_wait_readable,
     real_alive, real_carrier, real_cts, real_set_dtr, real_set_rts, real_input_fd, real_output_fd,
-    real_caller_rows,
+    real_caller_rows, real_drop_output,
 };
 const host_line_device host_line_fake = {
     fake_open, fake_close, fake_read, fake_write, fake_wait_writable, fake_wait_readable,
     fake_alive, fake_carrier, fake_cts, fake_set_dtr, fake_set_rts, fake_no_fd, fake_no_fd,
-    fake_caller_rows,
+    fake_caller_rows, fake_drop_output,
 };
 host_line_device host_line = host_line_real;
 fake_line_state fake_line;

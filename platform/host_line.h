@@ -13,21 +13,25 @@ struct host_line_device {
     // False when the endpoint cannot be opened or its setting is wrong (then said on
     // standard error); the line then has no carrier.
     bool (*open)(int port);
-    // Gives the endpoint back as it was found and closes what open opened.
+    // Sends what the line still holds (waiting a short while for room), gives the endpoint
+    // back as it was found and closes what open opened.
     void (*close)();
     // Reads what is waiting, at most max bytes, without blocking. Returns the count
     // (0 = nothing waiting, or only protocol bytes); a hang-up of the other end is noted
     // for carrier(). The line's options have turned the caller's bytes into code page 437.
     int (*read)(uint8_t* bytes, int max);
-    // Writes as much of bytes as the endpoint takes now, without blocking; returns
-    // the count taken (0 = full or gone). With options, what the endpoint did not take of
-    // the converted bytes is held and sent first by the next write.
+    // Takes as much of bytes as the line takes now, without blocking; returns the count
+    // taken (0 = full or gone). The line has a transmit buffer, like a UART's FIFO: bytes
+    // collect there and go to the endpoint when it fills, and before anything blocks (the
+    // door's wait, the waits below, sleeps, key reads, child programs, DTR lowered, close).
+    // With options the bytes are converted as they are sent.
     int (*write)(const uint8_t* bytes, int count);
-    // Blocks until the endpoint can take output (true) or timeout_ms passes, the
-    // line is gone or a signal arrives (false).
+    // Blocks until the line takes output (true) or timeout_ms passes, the line is gone or a
+    // signal arrives (false); true at once while the transmit buffer has room.
     bool (*wait_writable)(int timeout_ms);
     // Blocks until a byte can be read (true) or timeout_ms passes, the line is gone or
-    // a signal arrives (false). Only the caller's line is watched.
+    // a signal arrives (false). Only the caller's line is watched; the transmit buffer is
+    // sent meanwhile.
     bool (*wait_readable)(int timeout_ms);
     // False once the endpoint can carry no more bytes: not open, the other end found gone
     // by a read, write or wait (end of file, hang-up, reset, broken pipe), or hung up by
@@ -45,6 +49,9 @@ struct host_line_device {
     int (*output_fd)();
     // The rows of the caller's screen when its terminal reported them, else 0.
     int (*caller_rows)();
+    // Drops the door's bytes the transmit buffer has not sent yet (the kit emptied its own
+    // transmit queue on purpose); protocol answers and bytes already converted still go.
+    void (*drop_output)();
 };
 extern host_line_device host_line;
 extern const host_line_device host_line_real;
@@ -52,7 +59,7 @@ extern const host_line_device host_line_real;
 // The in-memory line of the tests. to_door is what the caller types (read by the
 // door), from_door what the door sent. write_room limits how many bytes a write takes
 // (-1 = unlimited), and a wait for room on a full line adds room_per_wait to it (the
-// caller reading); each write call and each wait is counted.
+// caller reading); each write call, each wait and each drop_output is counted.
 struct fake_line_state {
     bool opened = false;
     int opened_port = 0;
@@ -62,6 +69,7 @@ struct fake_line_state {
     int room_per_wait = 0;
     int write_calls = 0;
     int wait_calls = 0;
+    int drop_calls = 0;
     bool alive = true;
     bool carrier = true;
     bool cts = true;

@@ -5,7 +5,7 @@
 // Slots of the wait: each device registers one descriptor in its own slot.
 constexpr int host_wait_line_slot = 0;      // the caller's line
 constexpr int host_wait_keyboard_slot = 1;  // the local keyboard
-constexpr int host_wait_line_held_slot = 2; // the line's own converted output still to send
+constexpr int host_wait_line_held_slot = 2; // the line's own transmit buffer still to send
 constexpr int host_wait_slot_count = 4;
 
 // The replaceable part. wait_for_input blocks until a watched descriptor is
@@ -25,6 +25,15 @@ void host_wait_watch(int slot, int fd, bool (*ready_now)());
 void host_wait_want_output(int slot, int fd);
 // True once the slot's descriptor reported hang-up or error; cleared by host_wait_watch.
 bool host_wait_hung_up(int slot);
+
+// The line's transmit buffer registers how it is sent (nullptr = none): drain sends what it
+// holds, waiting at most max_ms for room (0 = only what the endpoint takes now). Whatever
+// blocks the process outside the wait (a sleep, a key read, a child program) drains first,
+// so that nothing the door wrote waits behind it.
+void host_wait_set_output_drain(void (*drain)(int max_ms));
+void host_wait_drain_output(int max_ms);
+// How long a child program's start waits for the line to take what it holds.
+constexpr int host_wait_child_drain_ms = 1000;
 
 // Waits through the table.
 bool host_wait_for_input(int timeout_ms);

@@ -252,6 +252,7 @@ void wait_for_transmit(int16_t level) {
         } else if (now - last_progress >= stall_limit_ms()) {
             com_driver.output_stuck = true;
             reset_queue(q);
+            host_line.drop_output();
             update_watch();
             return;
         }
@@ -333,7 +334,8 @@ void resolve_port() {
     } else {
         caller.com_port = 0;  // ports beyond COM8 have no table entry: no port
     }
-    com_reset_queues();
+    reset_queue(com_driver.receive);
+    reset_queue(com_driver.transmit);
     if (caller.com_port != 0) {
         line_ready();
         com_raise_dtr();
@@ -355,6 +357,9 @@ void reset_com_driver() {
 void com_reset_queues() {
     reset_queue(com_driver.receive);
     reset_queue(com_driver.transmit);
+    // What the line itself still holds goes with the queue, so a purge stops output at once.
+    // The BIOS method has no queue: what it handed over counts as sent.
+    if (com_driver.line_open && interrupt_method()) host_line.drop_output();
 }
 
 void com_set_xoff_char(uint8_t c) { com_driver.xoff_char = c; }
@@ -484,6 +489,7 @@ bool com_carrier() {
     // until carrier is seen again, or until the door hangs up and talks to the modem itself.
     if (!carrier && !com_driver.carrier_gone && !com_driver.hung_up) {
         reset_queue(com_driver.transmit);
+        host_line.drop_output();
         update_watch();
     }
     com_driver.carrier_gone = !carrier && !com_driver.hung_up;
@@ -492,8 +498,8 @@ bool com_carrier() {
 
 void com_flush() {
     send_bios_held();
-    if (caller.com_port == 0 || !interrupt_method()) return;
-    wait_for_transmit(0);
+    if (caller.com_port != 0 && interrupt_method()) wait_for_transmit(0);
+    host_wait_drain_output(0);  // what the line itself holds goes as far as it takes it now
 }
 
 void com_wait_room() {

@@ -106,8 +106,10 @@ protected:
         }
         return got;
     }
+    // The door writes, then waits (which sends what the line holds).
     void door_writes(const std::string& bytes) {
         ASSERT_EQ(host_line.write(reinterpret_cast<const uint8_t*>(bytes.data()), int(bytes.size())), int(bytes.size()));
+        host_wait_for_input(0);
     }
 };
 

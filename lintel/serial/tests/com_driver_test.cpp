@@ -156,6 +156,7 @@ TEST_F(ComDriver, CtrlKPurgesBothQueuesAndIsNeverAKey) {
     fake_line.to_door = "\x0b" "c";
     EXPECT_EQ(read_all(), "c");  // "ab" went with the purge; c came after it
     EXPECT_EQ(com_driver.transmit.count, 0);
+    EXPECT_EQ(fake_line.drop_calls, 1);  // and what the line itself held
     EXPECT_EQ(line_counter, line_counter_purged);
     EXPECT_TRUE(command_line.empty());
     EXPECT_TRUE(type_ahead.empty());
@@ -461,6 +462,7 @@ TEST_F(ComDriver, AfterCloseTrafficGoesThroughTheBios) {
     fake_line.to_door = "\x0b";  // no purge any more: Ctrl-K is key 11
     ASSERT_TRUE(com_char_ready());
     EXPECT_EQ(com_read_char(), 11);
+    EXPECT_EQ(fake_line.drop_calls, 0);  // what the BIOS was handed counts as sent
 }
 
 TEST_F(ComDriver, DtrFollowsLowerAndRaise) {

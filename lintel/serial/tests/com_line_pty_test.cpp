@@ -120,6 +120,7 @@ TEST_F(ComLine, AllByteValuesPassBothWaysAndTheModeIsGivenBack) {
     EXPECT_EQ(door_reads(256), received);
     com_send(std::string_view(every).substr(0, 255));
     com_send(std::string_view(every).substr(255));
+    com_flush();
     EXPECT_EQ(read_from(master, 256), every);
 
     com_close();

@@ -32,6 +32,26 @@ struct rate_gate {
 static rate_gate draw_gate, key_read_gate;
 static bool draw_pending = false;  // the record changed since it was last drawn
 
+// Output calls come many times per line of text, far more often than the gates' intervals:
+// during output the gates look at the clock only at every calls_per_clock_look-th call (a
+// few microseconds of output on a fast line). A call that precedes a block (a wait for a
+// key, or for room on the line) looks at once, so a slow line delays neither the draw nor
+// the sysop's keys by more than a wait.
+constexpr int calls_per_clock_look = 16;
+static int draws_unlooked = 0;        // output calls since the draw gate last looked
+static int key_checks_unlooked = 0;   // key checks during output since the key gate looked
+static bool output_since_key_check = false;
+
+// Counts a call; true when it is the one that looks at the clock.
+static bool clock_look_due(int& calls_unlooked) {
+    if (++calls_unlooked < calls_per_clock_look) return false;
+    calls_unlooked = 0;
+    return true;
+}
+
+// The next calls of both gates look at the clock (the door is about to block).
+static void look_at_next_call() { draws_unlooked = key_checks_unlooked = calls_per_clock_look - 1; }
+
 // Passes (and restarts the interval) when the interval has gone by since the last pass; a
 // clock set back (a test's) also lets it pass. The gates are asked at every output call,
 // so they read the coarse clock: a tick's lateness does not matter to them.
@@ -43,6 +63,7 @@ static bool pass_gate(rate_gate& gate, int64_t interval_ms, int64_t now) {
 }
 
 static void ansi_write(std::string_view text);
+static void show_due_at(int64_t now);
 static void ansi_flush() { local_console_draw(); }
 local_screen_device local_screen = {ansi_write, ansi_flush};
 
@@ -51,7 +72,8 @@ static constexpr uint8_t ansi_to_pc_color[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 static void blank_cells(int row, int from_column, int to_column) {
     screen_record& s = console_screen;
-    for (int x = from_column; x <= to_column; x++) s.cells[row - 1][x - 1] = host_cell{' ', s.attribute};
+    host_cell* cells = screen_row_cells(s, row);
+    for (int x = from_column; x <= to_column; x++) cells[x - 1] = host_cell{' ', s.attribute};
 }
 
 static void setup_rows(int screen_rows) {
@@ -69,6 +91,8 @@ void reset_local_console() {
     console_parser = ansi_parser{};
     draw_gate = key_read_gate = rate_gate{};
     draw_pending = false;
+    draws_unlooked = key_checks_unlooked = 0;
+    output_since_key_check = false;
     for (auto& row : console_screen.cells)
         for (auto& cell : row) cell = host_cell{' ', 7};
     local_screen = {ansi_write, ansi_flush};
@@ -103,15 +127,18 @@ void console_init() {
 
 static void scroll_window_up() {
     screen_record& s = console_screen;
-    int width = s.window_right - s.window_left + 1;
-    if (width == local_columns) {
-        // Whole rows are contiguous: the window moves up in one go.
-        std::memmove(&s.cells[s.window_top - 1][0], &s.cells[s.window_top][0],
-                     sizeof(s.cells[0]) * size_t(s.window_bottom - s.window_top));
+    if (s.window_left == 1 && s.window_right == local_columns) {
+        // Whole rows scroll: the window's rows of the map turn by one, and the row that
+        // went off the top comes back at the bottom, blanked.
+        uint8_t* map = s.row_map.storage;
+        uint8_t top_row = map[s.window_top - 1];
+        std::memmove(map + s.window_top - 1, map + s.window_top, size_t(s.window_bottom - s.window_top));
+        map[s.window_bottom - 1] = top_row;
     } else {
+        size_t width = size_t(s.window_right - s.window_left + 1);
         for (int y = s.window_top; y < s.window_bottom; y++)
-            std::memmove(&s.cells[y - 1][s.window_left - 1], &s.cells[y][s.window_left - 1],
-                         sizeof(host_cell) * size_t(width));
+            std::memmove(screen_row_cells(s, y) + s.window_left - 1,
+                         screen_row_cells(s, y + 1) + s.window_left - 1, sizeof(host_cell) * width);
     }
     blank_cells(s.window_bottom, s.window_left, s.window_right);
 }
@@ -124,47 +151,60 @@ static void line_feed() {
 
 static bool is_screen_control(uint8_t c) { return c == 7 || c == 8 || c == 10 || c == 13; }
 
-// The length of the run of glyphs at the start of bytes. Eight bytes at a time are tested for
-// any byte below 14 (the controls are among them); only such a word is looked at byte by byte.
-static size_t glyph_run(const uint8_t* bytes, size_t count) {
-    constexpr uint64_t ones = 0x0101010101010101ull;
-    constexpr uint64_t highs = 0x8080808080808080ull;
-    size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, bytes + i, 8);
-        if (((word - ones * 14) & ~word & highs) != 0) break;
-    }
-    while (i < count && !is_screen_control(bytes[i])) i++;
-    return i;
+// Cells are built as 16-bit words: glyph, then attribute, in memory order.
+static_assert(sizeof(host_cell) == 2 && offsetof(host_cell, attribute) == 1);
+
+static uint16_t cell_word(uint8_t glyph, uint16_t attribute_word) {
+    if constexpr (std::endian::native == std::endian::little) return uint16_t(glyph | attribute_word);
+    else return uint16_t(glyph << 8 | attribute_word);
 }
 
-// Writes a run of glyphs (no controls) from the cursor on, wrapping at the window's edge.
-static void write_glyphs(const uint8_t* glyphs, size_t count) {
-    screen_record& s = console_screen;
-    while (count > 0) {
-        int columns_left = s.window_right - s.cursor_x + 1;
-        size_t room = columns_left > 1 ? size_t(columns_left) : 1;
-        size_t n = count < room ? count : room;
-        // Cells are built as 16-bit words (glyph, then attribute, in memory order) in a
-        // local row, which the compiler turns into wide moves, and copied in one go.
-        static_assert(sizeof(host_cell) == 2 && offsetof(host_cell, attribute) == 1);
-        uint16_t row[local_columns];
-        if constexpr (std::endian::native == std::endian::little) {
-            uint16_t attribute = uint16_t(s.attribute << 8);
-            for (size_t i = 0; i < n; i++) row[i] = uint16_t(glyphs[i] | attribute);
-        } else {
-            uint16_t attribute = s.attribute;
-            for (size_t i = 0; i < n; i++) row[i] = uint16_t(glyphs[i] << 8 | attribute);
+// Whether none of 16 bytes is below 14 (the controls are among those): two 64-bit words.
+static bool no_byte_below_14(const uint8_t* bytes) {
+    constexpr uint64_t ones = 0x0101010101010101ull;
+    constexpr uint64_t highs = 0x8080808080808080ull;
+    uint64_t low, high;
+    std::memcpy(&low, bytes, 8);
+    std::memcpy(&high, bytes + 8, 8);
+    return ((((low - ones * 14) & ~low) | ((high - ones * 14) & ~high)) & highs) == 0;
+}
+
+// 16 glyphs into 16 cells. Through local arrays of a fixed size the compiler sees that the
+// cells and the glyphs do not overlap and widens them with vector instructions.
+static void put_16_cells(host_cell* cells, const uint8_t* glyphs, uint16_t attribute_word) {
+    uint8_t in[16];
+    uint16_t out[16];
+    std::memcpy(in, glyphs, sizeof in);
+    for (int i = 0; i < 16; i++) out[i] = cell_word(in[i], attribute_word);
+    std::memcpy(static_cast<void*>(cells), out, sizeof out);
+}
+
+// Puts glyphs into cells up to the first control (BEL, BS, LF, CR) or count; returns how
+// many it put. Blocks of 16 without a byte below 14 go at once; a block with one goes byte
+// by byte. A run's last part shorter than a block is done by a block ending with the run:
+// the cells it puts again get the same glyphs.
+static size_t put_glyph_run(host_cell* cells, const uint8_t* glyphs, size_t count, uint8_t attribute) {
+    uint16_t attribute_word =
+        std::endian::native == std::endian::little ? uint16_t(attribute << 8) : uint16_t(attribute);
+    size_t done = 0;
+    for (;;) {
+        while (done + 16 <= count && no_byte_below_14(glyphs + done)) {
+            put_16_cells(cells + done, glyphs + done, attribute_word);
+            done += 16;
         }
-        std::memcpy(&s.cells[s.cursor_y - 1][s.cursor_x - 1], row, n * sizeof(host_cell));
-        glyphs += n;
-        count -= n;
-        s.cursor_x += int(n);
-        if (s.cursor_x > s.window_right) {
-            s.cursor_x = s.window_left;
-            line_feed();
+        if (done == count) return done;
+        if (done + 16 > count && count >= 16 && no_byte_below_14(glyphs + count - 16)) {
+            put_16_cells(cells + count - 16, glyphs + count - 16, attribute_word);
+            return count;
         }
+        size_t block_end = done + 16 < count ? done + 16 : count;
+        for (; done < block_end; done++) {
+            uint8_t glyph = glyphs[done];
+            if (is_screen_control(glyph)) return done;
+            uint16_t word = cell_word(glyph, attribute_word);
+            std::memcpy(static_cast<void*>(cells + done), &word, sizeof word);
+        }
+        if (done == count) return done;
     }
 }
 
@@ -172,15 +212,25 @@ void local_plain_write(std::string_view text) {
     screen_record& s = console_screen;
     if (!text.empty()) s.cursor_hidden = false;
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    size_t i = 0;
-    while (i < text.size()) {
-        size_t run = i + glyph_run(bytes + i, text.size() - i);
-        if (run > i) {
-            write_glyphs(bytes + i, run - i);
-            i = run;
+    size_t left = text.size();
+    while (left > 0) {
+        // Glyphs go from the cursor to the window's edge at most, then the text wraps.
+        int columns_left = s.window_right - s.cursor_x + 1;
+        size_t room = columns_left > 1 ? size_t(columns_left) : 1;
+        size_t n = put_glyph_run(screen_row_cells(s, s.cursor_y) + s.cursor_x - 1, bytes,
+                                 left < room ? left : room, s.attribute);
+        if (n > 0) {
+            bytes += n;
+            left -= n;
+            s.cursor_x += int(n);
+            if (s.cursor_x > s.window_right) {
+                s.cursor_x = s.window_left;
+                line_feed();
+            }
             continue;
         }
-        switch (bytes[i++]) {
+        left--;
+        switch (*bytes++) {
         case 7:
             s.bells++;
             host_console.beep();
@@ -260,8 +310,15 @@ static constexpr ansi_actions console_actions = {local_plain_write, execute_comm
 static void ansi_write(std::string_view text) {
     host_console_write_through(text);
     ansi_parse(console_parser, text, console_actions);
-    draw_pending = true;
-    local_console_show_due();
+    output_since_key_check = true;
+    if (!draw_pending) {
+        // The first change after a draw looks at the clock: a screen drawn long ago is drawn.
+        draw_pending = true;
+        draws_unlooked = 0;
+        show_due_at(host_coarse_ms());
+    } else if (clock_look_due(draws_unlooked)) {
+        show_due_at(host_coarse_ms());
+    }
 }
 
 void local_write(std::string_view text) { local_screen.write(text); }
@@ -331,15 +388,21 @@ bool take_local_resync() {
 
 // ---- drawing and keyboard ----
 
+// The host draws whole rows in screen order: they are put together at draw time, which
+// comes at most every 40 ms and before the door blocks.
+static host_cell draw_frame[local_max_rows][local_columns];
+
 void local_console_draw() {
-    const screen_record& s = console_screen;
+    screen_record& s = console_screen;
     draw_pending = false;
     draw_gate.used = true;
     draw_gate.last_ms = host_coarse_ms();
-    host_console.draw(&s.cells[0][0], s.rows, s.cursor_x, s.cursor_y, !s.cursor_hidden);
+    for (int y = 1; y <= s.rows; y++) std::memcpy(draw_frame[y - 1], screen_row_cells(s, y), sizeof draw_frame[0]);
+    host_console.draw(&draw_frame[0][0], s.rows, s.cursor_x, s.cursor_y, !s.cursor_hidden);
 }
 
 void local_console_show() {
+    look_at_next_call();
     if (draw_pending) local_console_draw();
 }
 
@@ -348,6 +411,7 @@ static void show_due_at(int64_t now) {
 }
 
 void local_console_show_due() {
+    look_at_next_call();
     if (draw_pending) show_due_at(host_coarse_ms());
 }
 
@@ -362,6 +426,12 @@ void local_console_resume() {
 }
 
 bool local_key_pressed() {
+    // Between two pieces of output the key gate looks at the clock now and then only; a
+    // loop that waits for a key without output looks at every call.
+    bool during_output = output_since_key_check;
+    output_since_key_check = false;
+    if (during_output && !clock_look_due(key_checks_unlooked)) return host_console_keys_queued();
+    key_checks_unlooked = 0;
     int64_t now = host_coarse_ms();
     show_due_at(now);
     if (host_console_keys_queued()) return true;
@@ -380,11 +450,12 @@ uint8_t local_read_key() {
 cstr<80> local_row_text(int row) {
     cstr<80> out;
     if (row < 1 || row > local_max_rows) return out;
-    for (int x = 0; x < local_columns; x++) out.append_char(char(console_screen.cells[row - 1][x].glyph));
+    const host_cell* cells = screen_row_cells(console_screen, row);
+    for (int x = 0; x < local_columns; x++) out.append_char(char(cells[x].glyph));
     return out;
 }
 
 host_cell local_cell(int column, int row) {
     if (column < 1 || column > local_columns || row < 1 || row > local_max_rows) return host_cell{};
-    return console_screen.cells[row - 1][column - 1];
+    return screen_row_cells(console_screen, row)[column - 1];
 }

@@ -4,6 +4,7 @@
 #include "lintel/terminal/local_console.h"
 #include "lintel/terminal/screen_record.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -32,28 +33,42 @@ struct rate_gate {
 static rate_gate draw_gate, key_read_gate;
 static bool draw_pending = false;  // the record changed since it was last drawn
 
-// Output calls come many times per line of text, far more often than the gates' intervals:
-// during output the gates look at the clock only at every calls_per_clock_look-th call (a
-// few microseconds of output on a fast line). A call that precedes a block (a wait for a
-// key, or for room on the line) looks at once, so a slow line delays neither the draw nor
-// the sysop's keys by more than a wait.
+// Output calls come several times per line of text, far more often than the gates'
+// intervals: while they come within one tick of the clock, a gate looks at it at ever fewer
+// calls, down to one in calls_per_clock_look (microseconds of output on a fast line); once
+// the clock has moved on it looks at every call again. A call that precedes a block (a wait
+// for a key, or for room on a slow line) makes the next ones look, so a block delays neither
+// the draw nor the sysop's keys.
 constexpr int calls_per_clock_look = 16;
-static int draws_unlooked = 0;        // output calls since the draw gate last looked
-static int key_checks_unlooked = 0;   // key checks during output since the key gate looked
+
+struct clock_look {
+    int calls_unlooked = 0;
+    int calls_to_skip = 0;
+    int64_t last_ms = 0;
+};
+static clock_look draw_look, key_look;
 static bool output_since_key_check = false;
 
-// Counts a call; true when it is the one that looks at the clock.
-static bool clock_look_due(int& calls_unlooked) {
-    if (++calls_unlooked < calls_per_clock_look) return false;
-    calls_unlooked = 0;
+// Counts a call; true when this one looks at the clock (now is then set).
+static bool look_at_clock(clock_look& look, int64_t& now) {
+    if (look.calls_unlooked < look.calls_to_skip) {
+        look.calls_unlooked++;
+        return false;
+    }
+    now = host_coarse_ms();
+    // Skipped calls follow at least as many that came within one tick.
+    if (now != look.last_ms) look.calls_to_skip = 0;
+    else look.calls_to_skip = std::min(2 * look.calls_to_skip + 1, calls_per_clock_look - 1);
+    look.calls_unlooked = 0;
+    look.last_ms = now;
     return true;
 }
 
 // The next calls of both gates look at the clock (the door is about to block).
-static void look_at_next_call() { draws_unlooked = key_checks_unlooked = calls_per_clock_look - 1; }
+static void look_at_next_call() { draw_look.calls_to_skip = key_look.calls_to_skip = 0; }
 
 // Passes (and restarts the interval) when the interval has gone by since the last pass; a
-// clock set back (a test's) also lets it pass. The gates are asked at every output call,
+// clock set back (a test's) also lets it pass. The gates are asked often during output,
 // so they read the coarse clock: a tick's lateness does not matter to them.
 static bool pass_gate(rate_gate& gate, int64_t interval_ms, int64_t now) {
     if (gate.used && now >= gate.last_ms && now - gate.last_ms < interval_ms) return false;
@@ -70,10 +85,37 @@ local_screen_device local_screen = {ansi_write, ansi_flush};
 // SGR colour numbers 0-7 (red, green, yellow...) to PC colour numbers (blue, green, cyan...).
 static constexpr uint8_t ansi_to_pc_color[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// Cells are built as 16-bit words: glyph, then attribute, in memory order.
+static_assert(sizeof(host_cell) == 2 && offsetof(host_cell, attribute) == 1);
+
+// The attribute's half of a cell word.
+static uint16_t attribute_word(uint8_t attribute) {
+    if constexpr (std::endian::native == std::endian::little) return uint16_t(attribute << 8);
+    else return attribute;
+}
+
+static uint16_t cell_word(uint8_t glyph, uint16_t attribute_half) {
+    if constexpr (std::endian::native == std::endian::little) return uint16_t(glyph | attribute_half);
+    else return uint16_t(glyph << 8 | attribute_half);
+}
+
+// Every line feed at the bottom blanks a row: a row of blanks in the current attribute is
+// kept, built again when the attribute changes, and copied in one go.
+static uint16_t blank_row[local_columns];
+static int blank_row_attribute = -1;
+
 static void blank_cells(int row, int from_column, int to_column) {
     screen_record& s = console_screen;
-    host_cell* cells = screen_row_cells(s, row);
-    for (int x = from_column; x <= to_column; x++) cells[x - 1] = host_cell{' ', s.attribute};
+    if (to_column < from_column) return;
+    if (blank_row_attribute != s.attribute) {
+        blank_row_attribute = s.attribute;
+        uint16_t blank = cell_word(' ', attribute_word(s.attribute));
+        for (uint16_t& cell : blank_row) cell = blank;
+    }
+    host_cell* cells = screen_row_cells(s, row) + from_column - 1;
+    size_t count = size_t(to_column - from_column + 1);
+    if (count == local_columns) std::memcpy(static_cast<void*>(cells), blank_row, sizeof blank_row);
+    else std::memcpy(static_cast<void*>(cells), blank_row, count * sizeof(host_cell));
 }
 
 static void setup_rows(int screen_rows) {
@@ -91,7 +133,7 @@ void reset_local_console() {
     console_parser = ansi_parser{};
     draw_gate = key_read_gate = rate_gate{};
     draw_pending = false;
-    draws_unlooked = key_checks_unlooked = 0;
+    draw_look = key_look = clock_look{};
     output_since_key_check = false;
     for (auto& row : console_screen.cells)
         for (auto& cell : row) cell = host_cell{' ', 7};
@@ -151,14 +193,6 @@ static void line_feed() {
 
 static bool is_screen_control(uint8_t c) { return c == 7 || c == 8 || c == 10 || c == 13; }
 
-// Cells are built as 16-bit words: glyph, then attribute, in memory order.
-static_assert(sizeof(host_cell) == 2 && offsetof(host_cell, attribute) == 1);
-
-static uint16_t cell_word(uint8_t glyph, uint16_t attribute_word) {
-    if constexpr (std::endian::native == std::endian::little) return uint16_t(glyph | attribute_word);
-    else return uint16_t(glyph << 8 | attribute_word);
-}
-
 // Whether none of 16 bytes is below 14 (the controls are among those): two 64-bit words.
 static bool no_byte_below_14(const uint8_t* bytes) {
     constexpr uint64_t ones = 0x0101010101010101ull;
@@ -171,11 +205,11 @@ static bool no_byte_below_14(const uint8_t* bytes) {
 
 // 16 glyphs into 16 cells. Through local arrays of a fixed size the compiler sees that the
 // cells and the glyphs do not overlap and widens them with vector instructions.
-static void put_16_cells(host_cell* cells, const uint8_t* glyphs, uint16_t attribute_word) {
+static void put_16_cells(host_cell* cells, const uint8_t* glyphs, uint16_t attribute_half) {
     uint8_t in[16];
     uint16_t out[16];
     std::memcpy(in, glyphs, sizeof in);
-    for (int i = 0; i < 16; i++) out[i] = cell_word(in[i], attribute_word);
+    for (int i = 0; i < 16; i++) out[i] = cell_word(in[i], attribute_half);
     std::memcpy(static_cast<void*>(cells), out, sizeof out);
 }
 
@@ -184,24 +218,23 @@ static void put_16_cells(host_cell* cells, const uint8_t* glyphs, uint16_t attri
 // by byte. A run's last part shorter than a block is done by a block ending with the run:
 // the cells it puts again get the same glyphs.
 static size_t put_glyph_run(host_cell* cells, const uint8_t* glyphs, size_t count, uint8_t attribute) {
-    uint16_t attribute_word =
-        std::endian::native == std::endian::little ? uint16_t(attribute << 8) : uint16_t(attribute);
+    uint16_t attribute_half = attribute_word(attribute);
     size_t done = 0;
     for (;;) {
         while (done + 16 <= count && no_byte_below_14(glyphs + done)) {
-            put_16_cells(cells + done, glyphs + done, attribute_word);
+            put_16_cells(cells + done, glyphs + done, attribute_half);
             done += 16;
         }
         if (done == count) return done;
         if (done + 16 > count && count >= 16 && no_byte_below_14(glyphs + count - 16)) {
-            put_16_cells(cells + count - 16, glyphs + count - 16, attribute_word);
+            put_16_cells(cells + count - 16, glyphs + count - 16, attribute_half);
             return count;
         }
         size_t block_end = done + 16 < count ? done + 16 : count;
         for (; done < block_end; done++) {
             uint8_t glyph = glyphs[done];
             if (is_screen_control(glyph)) return done;
-            uint16_t word = cell_word(glyph, attribute_word);
+            uint16_t word = cell_word(glyph, attribute_half);
             std::memcpy(static_cast<void*>(cells + done), &word, sizeof word);
         }
         if (done == count) return done;
@@ -311,14 +344,9 @@ static void ansi_write(std::string_view text) {
     host_console_write_through(text);
     ansi_parse(console_parser, text, console_actions);
     output_since_key_check = true;
-    if (!draw_pending) {
-        // The first change after a draw looks at the clock: a screen drawn long ago is drawn.
-        draw_pending = true;
-        draws_unlooked = 0;
-        show_due_at(host_coarse_ms());
-    } else if (clock_look_due(draws_unlooked)) {
-        show_due_at(host_coarse_ms());
-    }
+    draw_pending = true;
+    int64_t now;
+    if (look_at_clock(draw_look, now)) show_due_at(now);
 }
 
 void local_write(std::string_view text) { local_screen.write(text); }
@@ -430,9 +458,12 @@ bool local_key_pressed() {
     // loop that waits for a key without output looks at every call.
     bool during_output = output_since_key_check;
     output_since_key_check = false;
-    if (during_output && !clock_look_due(key_checks_unlooked)) return host_console_keys_queued();
-    key_checks_unlooked = 0;
-    int64_t now = host_coarse_ms();
+    int64_t now;
+    if (!during_output) {
+        now = host_coarse_ms();
+    } else if (!look_at_clock(key_look, now)) {
+        return host_console_keys_queued();
+    }
     show_due_at(now);
     if (host_console_keys_queued()) return true;
     if (!pass_gate(key_read_gate, key_read_interval_ms, now)) return false;

@@ -81,4 +81,24 @@ TEST(ConsoleDrawing, LocalKeyTypedDuringALongOutputIsSeen) {
     EXPECT_LT(draws, lines);
 }
 
+// Output that comes slowly without blocking (a line every 20 ms): each line is on the drawn
+// screen within 100 ms, and a key typed meanwhile is taken at the next line.
+TEST(ConsoleDrawing, SlowOutputIsDrawnAndItsKeysSeenAtOnce) {
+    start_call();
+    use_recording_console();
+    host_console.read_keys = scripted_read_keys;
+    typed = false;
+    type_at_ms = host_monotonic_ms() + 200;
+    int line_seeing_the_key = 0;
+    for (int i = 1; i <= 20; i++) {
+        put_line("display line " + std::to_string(i) + ".");
+        if (i > 5) {
+            EXPECT_NE(drawn_text.find("display line " + std::to_string(i - 5) + "."), std::string::npos) << i;
+        }
+        if (line_seeing_the_key == 0 && type_ahead.view() == "x") line_seeing_the_key = i;
+        host_clock_advance(20);
+    }
+    EXPECT_EQ(line_seeing_the_key, 11);  // typed after line 10, at 200 ms
+}
+
 }  // namespace

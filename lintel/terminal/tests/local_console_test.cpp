@@ -171,6 +171,147 @@ TEST(LocalConsoleWriter, FullLineWrapsAndScrollsAtTheBottom) {
     EXPECT_EQ(local_where_x(), 1);
 }
 
+// A straightforward screen to hold the record against: every scroll moves every cell.
+struct reference_screen {
+    host_cell cells[local_max_rows][local_columns];
+    int left = 1, top = 1, right = 80, bottom = 25;
+    int x = 1, y = 1;
+    uint8_t attribute = 7;
+
+    void blank(int row, int from, int to) {
+        for (int c = from; c <= to; c++) cells[row - 1][c - 1] = host_cell{' ', attribute};
+    }
+    void line_feed() {
+        if (y < bottom) {
+            y++;
+            return;
+        }
+        for (int row = top; row < bottom; row++)
+            for (int c = left; c <= right; c++) cells[row - 1][c - 1] = cells[row][c - 1];
+        blank(bottom, left, right);
+    }
+    void write(const std::string& text) {
+        for (char ch : text) {
+            uint8_t c = uint8_t(ch);
+            if (c == '\a') continue;
+            if (c == '\b') {
+                if (x > left) x--;
+            } else if (c == '\n') {
+                line_feed();
+            } else if (c == '\r') {
+                x = left;
+            } else {
+                cells[y - 1][x - 1] = host_cell{c, attribute};
+                if (++x > right) {
+                    x = left;
+                    line_feed();
+                }
+            }
+        }
+    }
+};
+
+// What the console holds (and, when drawn, what the host was given) is the reference's.
+host_cell drawn_cells[local_max_rows][local_columns];
+int drawn_rows = 0;
+void copying_draw(const host_cell* cells, int rows, int, int, bool) {
+    drawn_rows = rows;
+    for (int i = 0; i < rows * local_columns; i++) drawn_cells[i / local_columns][i % local_columns] = cells[i];
+}
+
+// Long runs of output scroll windows many times over (full-width ones by their row map,
+// narrower ones by moving cells); windows, clears and cursor moves come between the runs.
+TEST(LocalConsoleWriter, ScrollingWindowsMatchAScreenThatMovesEveryCell) {
+    struct window_case {
+        int number;
+        int screen_rows;
+        int left, top, right, bottom;
+    } cases[] = {
+        {1, 25, 1, 1, 80, 25},   // the whole screen
+        {2, 25, 1, 1, 80, 23},   // the caller's window above the status rows
+        {3, 50, 1, 1, 80, 48},
+        {4, 50, 1, 1, 80, 50},
+        {5, 50, 1, 7, 80, 19},   // full width, in the middle of the screen
+        {6, 25, 11, 3, 70, 20},  // narrower: cells move
+        {7, 50, 1, 1, 79, 48},
+        {8, 25, 1, 1, 80, 1},    // one row
+    };
+    for (int pass = 0; pass < 2; pass++) {
+        fresh_console();  // each window starts on rows turned by the windows before it
+        local_console_use_rows(50);
+        host_console.draw = copying_draw;
+        reference_screen ref;
+        for (auto& row : ref.cells)
+            for (auto& cell : row) cell = host_cell{' ', 7};
+        std::mt19937 random(1993);
+        const std::string words[] = {"\r\n", "\n", "\r", "\b", "\a", "\x01\x09\x0c\x0e", " ", "\xdb\xb0"};
+        for (int step = 0; step < 16; step++) {
+            const window_case& c = cases[size_t(pass == 0 ? step % 8 : 7 - step % 8)];
+            SCOPED_TRACE("pass " + std::to_string(pass) + " step " + std::to_string(step) + " case " +
+                         std::to_string(c.number));
+            local_console_use_rows(c.screen_rows);
+            local_window(c.left, c.top, c.right, c.bottom);
+            ref.left = c.left, ref.top = c.top, ref.right = c.right, ref.bottom = c.bottom;
+            ref.x = c.left, ref.y = c.top;
+            int height = c.bottom - c.top + 1, width = c.right - c.left + 1;
+            for (int piece = 0; piece < 300; piece++) {
+                switch (random() % 12) {
+                case 0: {
+                    uint8_t attribute = uint8_t(random());
+                    set_text_attribute(attribute);
+                    ref.attribute = attribute;
+                    break;
+                }
+                case 1: {
+                    int column = 1 + int(random() % unsigned(width)), row = 1 + int(random() % unsigned(height));
+                    local_goto(column, row);
+                    ref.x = c.left + column - 1, ref.y = c.top + row - 1;
+                    break;
+                }
+                case 2:
+                    local_clear_eol();
+                    ref.blank(ref.y, ref.x, ref.right);
+                    break;
+                case 3:
+                    if (random() % 8 == 0) {
+                        local_clear();
+                        for (int row = ref.top; row <= ref.bottom; row++) ref.blank(row, ref.left, ref.right);
+                        ref.x = ref.left, ref.y = ref.top;
+                    }
+                    break;
+                default: {
+                    std::string text;
+                    int length = int(random() % 120);
+                    while (int(text.size()) < length) {
+                        if (random() % 4 == 0) text += words[random() % 8];
+                        else text += char('a' + random() % 26);
+                    }
+                    local_plain_write(text);
+                    ref.write(text);
+                }
+                }
+                ASSERT_EQ(local_where_x(), ref.x - c.left + 1) << piece;
+                ASSERT_EQ(local_where_y(), ref.y - c.top + 1) << piece;
+            }
+            local_console_draw();
+            ASSERT_EQ(drawn_rows, c.screen_rows);
+            for (int row = 1; row <= local_max_rows; row++) {
+                for (int column = 1; column <= local_columns; column++) {
+                    host_cell want = ref.cells[row - 1][column - 1];
+                    host_cell got = local_cell(column, row);
+                    ASSERT_TRUE(got.glyph == want.glyph && got.attribute == want.attribute)
+                        << "cell " << column << "," << row << ": " << int(got.glyph) << "/"
+                        << int(got.attribute) << " for " << int(want.glyph) << "/" << int(want.attribute);
+                    if (row > c.screen_rows) continue;
+                    host_cell shown = drawn_cells[row - 1][column - 1];
+                    ASSERT_TRUE(shown.glyph == want.glyph && shown.attribute == want.attribute)
+                        << "drawn cell " << column << "," << row;
+                }
+            }
+        }
+    }
+}
+
 TEST(LocalConsoleWindow, GotoClearAndWindowLimits) {
     fresh_console();
     local_window(11, 5, 20, 6);

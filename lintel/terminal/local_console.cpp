@@ -425,7 +425,8 @@ void local_console_draw() {
     draw_pending = false;
     draw_gate.used = true;
     draw_gate.last_ms = host_coarse_ms();
-    for (int y = 1; y <= s.rows; y++) std::memcpy(draw_frame[y - 1], screen_row_cells(s, y), sizeof draw_frame[0]);
+    for (int y = 1; y <= s.rows; y++)
+        std::memcpy(draw_frame[y - 1], screen_row_cells(s, y), sizeof draw_frame[0]);
     host_console.draw(&draw_frame[0][0], s.rows, s.cursor_x, s.cursor_y, !s.cursor_hidden);
 }
 

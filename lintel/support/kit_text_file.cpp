@@ -178,16 +178,42 @@ uint8_t text_peek_char(kit_text_file& file) {
 
 bool text_eof(kit_text_file& file) { return text_peek_char(file) == ctrl_z; }
 
+namespace {
+
+bool is_plain_stop(uint8_t c) { return c == 10 || c == 13 || c == ctrl_z; }
+
+// The length of the run before the first LF, CR or Ctrl-Z. Eight bytes at a time are tested
+// for any byte below 27 (the three are among them, text has few others); only such a word
+// is looked at byte by byte.
+size_t plain_run(const uint8_t* bytes, size_t count) {
+    constexpr uint64_t ones = 0x0101010101010101ull;
+    constexpr uint64_t highs = 0x8080808080808080ull;
+    size_t i = 0;
+    while (i < count) {
+        if (i + 8 <= count) {
+            uint64_t word;
+            std::memcpy(&word, bytes + i, 8);
+            if (((word - ones * (ctrl_z + 1)) & ~word & highs) == 0) {
+                i += 8;
+                continue;
+            }
+            for (size_t end = i + 8; i < end; i++)
+                if (is_plain_stop(bytes[i])) return i;
+            continue;
+        }
+        if (is_plain_stop(bytes[i])) return i;
+        i++;
+    }
+    return count;
+}
+
+}  // namespace
+
 std::string_view text_take_plain(kit_text_file& file) {
     if (file.mode != text_input) return {};
     const uint8_t* start = text_buffer(file) + file.buffer_pos;
     size_t length = file.buffer_pos < file.buffer_end ? size_t(file.buffer_end - file.buffer_pos) : 0;
-    // The line's end first, then an earlier CR or Ctrl-Z before it: three quick scans of a
-    // line instead of a test of every byte for each of them.
-    for (uint8_t stop : {uint8_t(10), uint8_t(13), ctrl_z}) {
-        const void* found = std::memchr(start, stop, length);
-        if (found) length = size_t(static_cast<const uint8_t*>(found) - start);
-    }
+    length = plain_run(start, length);
     file.buffer_pos += int32_t(length);
     return std::string_view(reinterpret_cast<const char*>(start), length);
 }

@@ -84,36 +84,71 @@ void output_init() {
 // Set by put_newline while its CR goes out: in the BIOS method the CR waits for the LF.
 bool line_end_starts = false;
 
-void put_raw(std::string_view text_in) {
-    // Copied first: the abort line and the sysop's keys put output of their own, which may
-    // change the text passed in (last_line, command_line).
-    cstr<255> text(text_in);
-    bool line_end_start = line_end_starts;  // for this text only, not for output put below
-    line_end_starts = false;
-    if (line_counter > line_counter_abort_pending) {
-        line_counter = line_counter_aborted;
-        put_macro_line("^K");
-    }
-    take_local_key();
+namespace {
+
+// Where the text goes once the abort line and the local keys are dealt with: the caller,
+// the debug log, the printer, last_line and the local screen.
+void send_text(std::string_view text, bool line_end_start) {
     if (text.empty()) return;
     if (!caller.local_login) {
         if (line_end_start) com_send_line_end_start(text);
         else com_send(text);
     }
     if (caller.debug_log_open) debug_log_write(text);
-    if (caller.printer_echo) print_text(text.substr(1, printer_echo_limit));
+    if (caller.printer_echo) print_text(text.substr(0, printer_echo_limit));
 
     // With the caller alarm off the local side does not sound a leading bell; the caller,
     // the debug log and the printer have it already.
-    if (text.first() == bel && caller.pcboard_sys[sys_caller_alarm] == ' ') text.erase(1, 1);
+    if (text.front() == bel && caller.pcboard_sys[sys_caller_alarm] == ' ') text.remove_prefix(1);
     if (text.empty()) return;
 
-    if (text.first() == cr) {
+    if (text.front() == cr) {
         last_line.clear();
     } else {
         last_line.append(text);
     }
     if (caller.pcboard_sys[sys_display_switch] == '-') local_write(text);
+}
+
+}  // namespace
+
+// CR and LF as one text where nothing can come between them: one pass through the queue
+// and the screen instead of two. It leaves what the two single texts leave (last_line holds
+// the LF). An abort line, a local key, the debug log and the printer take them one by one.
+static void put_line_end() {
+    if (line_counter > line_counter_abort_pending || caller.debug_log_open || caller.printer_echo ||
+        local_key_pressed()) {
+        line_end_starts = true;
+        put_raw(std::string_view(&cr, 1));
+        put_raw(std::string_view(&lf, 1));
+        return;
+    }
+    line_end_starts = false;
+    constexpr std::string_view line_end = "\r\n";
+    if (!caller.local_login) com_send(line_end);
+    last_line = line_end.substr(1);
+    if (caller.pcboard_sys[sys_display_switch] == '-') local_write(line_end);
+}
+
+void put_raw(std::string_view text_in) {
+    bool line_end_start = line_end_starts;  // for this text only, not for output put below
+    line_end_starts = false;
+    if (text_in.size() > 255) text_in = text_in.substr(0, 255);
+    // Nearly always there is neither an abort line to put nor a local key to take, and the
+    // text goes out as passed. Otherwise it is copied first: the abort line and the sysop's
+    // keys put output of their own, which may change the text passed in (last_line,
+    // command_line).
+    if (line_counter <= line_counter_abort_pending && !local_key_pressed()) {
+        send_text(text_in, line_end_start);
+        return;
+    }
+    cstr<255> text(text_in);
+    if (line_counter > line_counter_abort_pending) {
+        line_counter = line_counter_aborted;
+        put_macro_line("^K");
+    }
+    take_local_key();
+    send_text(text, line_end_start);
 }
 
 void put_char(char c) { put_raw(std::string_view(&c, 1)); }
@@ -140,13 +175,11 @@ void put_newline() {
             check_carrier();
         }
     }
-    line_end_starts = true;
-    put_raw(std::string_view(&cr, 1));
-    put_raw(std::string_view(&lf, 1));
+    put_line_end();
     if (line_counter < counting_ceiling(line_counter)) line_counter = int16_t(line_counter + 1);
 }
 
-void put_text(std::string_view text) { put_raw(cstr<255>(text)); }
+void put_text(std::string_view text) { put_raw(text); }  // put_raw cuts it to 255
 
 void put_line(std::string_view text) {
     put_text(text);

@@ -374,6 +374,20 @@ void com_service() {
     service_running = false;
 }
 
+bool com_push_output() {
+    if (caller.com_port == 0 || !com_driver.line_open) return true;
+    bool was_alive = host_line.alive();
+    send_bios_held();
+    if (interrupt_method() && !service_running) {
+        service_running = true;
+        transmit_to_line();
+        update_watch();
+        service_running = false;
+    }
+    host_wait_drain_output(0);
+    return !was_alive || host_line.alive();
+}
+
 void com_open() {
     resolve_port();
     if (caller.bios_method || caller.com_port == 0) {

@@ -83,3 +83,7 @@ void com_set_xoff_char(uint8_t c);
 // receive rules and sends what the transmit queue holds. Runs from the com_* calls
 // and from the door's waits.
 void com_service();
+// Hands what the transmit queue holds to the line and has the line send what the endpoint
+// takes now, without receiving or waiting: the door does this before it draws the sysop's
+// screen and blocks. False when the line was found gone meanwhile.
+bool com_push_output();

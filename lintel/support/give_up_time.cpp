@@ -2,6 +2,7 @@
 // clock, instead of a multitasker call.
 #include "lintel/support/give_up_time.h"
 
+#include "lintel/serial/com_driver.h"
 #include "lintel/terminal/local_console.h"
 #include "platform/host_clock.h"
 #include "platform/host_wait.h"
@@ -18,6 +19,10 @@ void reset_give_up_time() { multitasker_mode = multitasker_unknown; }
 void give_up_time() {
     // The host's scheduler stands in for DESQview and DoubleDOS.
     if (multitasker_mode == multitasker_unknown) multitasker_mode = multitasker_none;
+    // The caller's output leaves before the sysop's screen is drawn, so that an echo does
+    // not wait behind the drawing.
+    // A hang-up found meanwhile ends the wait, as the wait's own look would.
+    if (!com_push_output()) return;
     local_console_show();
     host_wait_for_input(give_up_time_ms());
 }

@@ -25,8 +25,10 @@ namespace {
 
 // The line's transmit buffer stands in for a UART's transmit FIFO: the door's bytes collect
 // here and leave in few large writes, since a write per text moves a pty at a fraction of
-// its speed. 16 KB is a few screens: large writes, yet little left to go after a Ctrl-K.
-constexpr int line_buffer_size = 16 * 1024;
+// its speed. 64 KB writes move a socket about a quarter faster than 16 KB ones (the reader
+// is woken a quarter as often); a Ctrl-K drops what is unsent and an XOFF holds it, so the
+// size does not lengthen what the caller gets after either.
+constexpr int line_buffer_size = 64 * 1024;
 
 // The door's bytes are converted in chunks of at most this many, so that what the endpoint
 // leaves held stays small (a chunk of UTF-8 is at most three times as long).
@@ -65,6 +67,7 @@ struct real_line_state {
     size_t held_sent = 0;
     // What the door's wait was told: output is left (sent before it blocks), and the
     // endpoint was full (it also wakes when there is room).
+    bool output_held = false;  // the caller's XOFF holds the pending bytes
     bool watched_left = false;
     bool watched_full = false;
     std::string converted;  // scratch buffers, kept to spare an allocation per call
@@ -126,6 +129,7 @@ void give_back(const line_end& end) {
 // (tcsetattr, fcntl and ioctl are plain system calls).
 void restore_line() {
     if (!real.open) return;
+    real.output_held = false;
     drain_output(close_send_wait_ms);
     if (real.modem_lines) {
         int raise = real.saved_modem & (TIOCM_DTR | TIOCM_RTS);
@@ -236,6 +240,7 @@ void watch_output(bool left, bool full);
 
 void real_close() {
     if (!real.open) return;
+    real.output_held = false;
     drain_output(close_send_wait_ms);
     restore_line();
     if (real.owns_fd) ::close(real.in.fd);
@@ -298,7 +303,7 @@ bool send_output(bool door_bytes_too) {
             real.held_sent = 0;
         }
         int count = pending_count();
-        if (count == 0 || !door_bytes_too) break;
+        if (count == 0 || !door_bytes_too || real.output_held) break;
         if (filtered()) {
             int n = count < write_chunk ? count : write_chunk;
             convert_for_caller(real.pending + real.pending_start, n);
@@ -421,6 +426,11 @@ void real_drop_output() {
     watch_output(real.held_sent < real.held.size(), real.watched_full);
 }
 
+// The door's next wait sends what was held.
+void real_hold_output(bool on) {
+    if (real.open) real.output_held = on;
+}
+
 // Waits for events on fd, sending what is left whenever the endpoint has room meanwhile; a
 // hang-up or error marks the line gone.
 bool wait_on(int fd, short events, int timeout_ms) {
@@ -505,7 +515,10 @@ void set_modem_bit(int bit, bool on) { ioctl(real.in.fd, on ? TIOCMBIS : TIOCMBI
 
 void real_set_dtr(bool on) {
     if (!real.open) return;
-    if (!on) drain_output(close_send_wait_ms);  // what the door sent goes before the hang-up
+    if (!on) {
+        real.output_held = false;
+        drain_output(close_send_wait_ms);  // what the door sent goes before the hang-up
+    }
     if (real.modem_lines) set_modem_bit(TIOCM_DTR, on);
     else if (!on) real.dtr_hung_up = true;  // no modem to hang up: the line ends here
 }
@@ -563,6 +576,7 @@ bool fake_cts() { return fake_line.cts; }
 void fake_set_dtr(bool on) { fake_line.dtr = on; }
 void fake_set_rts(bool on) { fake_line.rts = on; }
 void fake_drop_output() { fake_line.drop_calls++; }
+void fake_hold_output(bool on) { fake_line.output_held = on; }
 int fake_no_fd() { return -1; }
 int fake_caller_rows() { return fake_line.caller_rows; }
 
@@ -571,12 +585,12 @@ int fake_caller_rows() { return fake_line.caller_rows; }
 const host_line_device host_line_real = {
     real_open, real_close, real_read, real_write, real_wait_writable, real_wait_readable,
     real_alive, real_carrier, real_cts, real_set_dtr, real_set_rts, real_input_fd, real_output_fd,
-    real_caller_rows, real_drop_output,
+    real_caller_rows, real_drop_output, real_hold_output,
 };
 const host_line_device host_line_fake = {
     fake_open, fake_close, fake_read, fake_write, fake_wait_writable, fake_wait_readable,
     fake_alive, fake_carrier, fake_cts, fake_set_dtr, fake_set_rts, fake_no_fd, fake_no_fd,
-    fake_caller_rows, fake_drop_output,
+    fake_caller_rows, fake_drop_output, fake_hold_output,
 };
 host_line_device host_line = host_line_real;
 fake_line_state fake_line;

@@ -52,6 +52,9 @@ struct host_line_device {
     // Drops the door's bytes the transmit buffer has not sent yet (the kit emptied its own
     // transmit queue on purpose); protocol answers and bytes already converted still go.
     void (*drop_output)();
+    // Holds the door's bytes in the transmit buffer while on (the caller sent XOFF), as the
+    // kit holds its own queue; protocol answers still go. Hanging up and closing send them.
+    void (*hold_output)(bool on);
 };
 extern host_line_device host_line;
 extern const host_line_device host_line_real;
@@ -70,6 +73,7 @@ struct fake_line_state {
     int write_calls = 0;
     int wait_calls = 0;
     int drop_calls = 0;
+    bool output_held = false;
     bool alive = true;
     bool carrier = true;
     bool cts = true;

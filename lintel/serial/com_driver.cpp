@@ -162,14 +162,20 @@ bool bios_ready_now() {
     return com_driver.receive.count != 0;
 }
 
+// The caller's XOFF holds the queue and what the line holds of it alike.
+void set_output_paused(bool on) {
+    com_driver.output_paused = on;
+    if (com_driver.line_open) host_line.hold_output(on);
+}
+
 // What the interrupt handler did with one received byte.
 void receive_byte(uint8_t byte) {
     if (com_driver.output_paused) {
-        com_driver.output_paused = false;  // any byte resumes output and is itself dropped
+        set_output_paused(false);  // any byte resumes output and is itself dropped
         return;
     }
     if (byte == com_driver.xoff_char) {
-        com_driver.output_paused = true;
+        set_output_paused(true);
         return;
     }
     if (byte == abort_output_char) {
@@ -316,7 +322,7 @@ void send_bios_held() {
 
 // First step of com_open in both methods.
 void resolve_port() {
-    com_driver.output_paused = false;
+    set_output_paused(false);
     com_driver.carrier_gone = false;
     com_driver.hung_up = false;
     if (caller.local_login) caller.com_port = 0;
@@ -481,7 +487,7 @@ uint8_t com_read_char() {
         }
         give_up_time();
         if (!com_carrier()) {
-            com_driver.output_paused = false;
+            set_output_paused(false);
             com_service();
             return carrier_lost_code;
         }

@@ -2,6 +2,7 @@
 // the disk device that runs through the DOS file layer.
 #include "lintel/support/kit_text_file.h"
 
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -182,28 +183,31 @@ namespace {
 
 bool is_plain_stop(uint8_t c) { return c == 10 || c == 13 || c == ctrl_z; }
 
-// The length of the run before the first LF, CR or Ctrl-Z. Eight bytes at a time are tested
-// for any byte below 27 (the three are among them, text has few others); only such a word
-// is looked at byte by byte.
+// Sixteen bytes compared at once (the compiler's vector extension: SSE2 on x86-64, plain
+// words elsewhere).
+typedef uint8_t byte_block __attribute__((vector_size(16)));
+
+// The length of the run before the first LF, CR or Ctrl-Z, sixteen bytes per step: each
+// lane of the comparison is 0 or 0xFF, so the first stop is the lowest set byte of the
+// two halves (taken in memory order).
 size_t plain_run(const uint8_t* bytes, size_t count) {
-    constexpr uint64_t ones = 0x0101010101010101ull;
-    constexpr uint64_t highs = 0x8080808080808080ull;
     size_t i = 0;
-    while (i < count) {
-        if (i + 8 <= count) {
-            uint64_t word;
-            std::memcpy(&word, bytes + i, 8);
-            if (((word - ones * (ctrl_z + 1)) & ~word & highs) == 0) {
-                i += 8;
-                continue;
-            }
-            for (size_t end = i + 8; i < end; i++)
-                if (is_plain_stop(bytes[i])) return i;
-            continue;
+    for (; i + 16 <= count; i += 16) {
+        byte_block block;
+        std::memcpy(&block, bytes + i, 16);
+        byte_block stops = byte_block(block == 10) | byte_block(block == 13) | byte_block(block == ctrl_z);
+        uint64_t halves[2];
+        std::memcpy(halves, &stops, 16);
+        if ((halves[0] | halves[1]) == 0) continue;
+        if constexpr (std::endian::native == std::endian::little) {
+            if (halves[0] != 0) return i + size_t(std::countr_zero(halves[0])) / 8;
+            return i + 8 + size_t(std::countr_zero(halves[1])) / 8;
         }
-        if (is_plain_stop(bytes[i])) return i;
-        i++;
+        for (size_t j = i;; j++)
+            if (is_plain_stop(bytes[j])) return j;
     }
+    for (; i < count; i++)
+        if (is_plain_stop(bytes[i])) return i;
     return count;
 }
 

@@ -95,7 +95,7 @@ TEST_F(HostLineBuffer, SmallWritesLeaveTogetherBeforeAnythingBlocks) {
             door_writes("first ");
             EXPECT_EQ(received(0), "");
             std::string sent = "first ";
-            for (int i = 0; i < 1600; i++) {  // a little more than the buffer holds
+            for (int i = 0; i < 6400; i++) {  // a little more than the buffer holds
                 std::string text = "line " + std::to_string(i) + "\r\n";
                 door_writes(text);
                 sent += text;
@@ -171,6 +171,34 @@ TEST_F(HostLineBuffer, DropKeepsTelnetAnswers) {
     door_writes("kept");
     host_wait_for_input(0);
     EXPECT_EQ(received(1000), "\xff\xfc\x18" "kept"s);
+}
+
+// While the caller holds output the door's waits send nothing of the buffer (without
+// spinning on a line with room); releasing it sends it at the next wait, and a hang-up
+// sends it even while held.
+TEST_F(HostLineBuffer, HeldOutputWaitsForTheReleaseOrTheHangUp) {
+    for (bool hang_up : {false, true}) {
+        SCOPED_TRACE(hang_up ? "hang-up" : "release");
+        open_line(endpoint::socket);
+        door_writes("held text");
+        host_line.hold_output(true);
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(host_wait_for_input(200));
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
+        EXPECT_EQ(received(0), "");
+        if (hang_up) {
+            host_line.set_dtr(false);
+        } else {
+            host_line.hold_output(false);
+            host_wait_for_input(0);
+        }
+        EXPECT_EQ(received(1000), "held text");
+        reset_host_wait();
+        reset_host_line();
+        close(caller);
+        close(door);
+        caller = door = -1;
+    }
 }
 
 }  // namespace

@@ -132,6 +132,7 @@ TEST_F(ComDriver, ReceiveRulesOfTheInterruptMethod) {
         fake_line.to_door = c.typed;
         EXPECT_EQ(read_all(), c.read);
         EXPECT_EQ(com_driver.output_paused, c.paused);
+        EXPECT_EQ(fake_line.output_held, c.paused);  // the line holds what it has too
         com_send("out");
         EXPECT_EQ(com_driver.xoff_char, default_xoff_char);
         com_char_ready();  // the service sends what is queued
@@ -140,6 +141,7 @@ TEST_F(ComDriver, ReceiveRulesOfTheInterruptMethod) {
             fake_line.to_door = "q";  // resumes, and is not delivered
             EXPECT_EQ(read_all(), "");
             EXPECT_EQ(fake_line.from_door, "out");
+            EXPECT_FALSE(fake_line.output_held);
         }
     }
 }

@@ -2,6 +2,8 @@
 // Colour sequences live in colors.cpp, macro expansion in macros.cpp.
 #include "lintel/terminal/output.h"
 
+#include <cstring>
+
 #include "lintel/console/sysop_keys.h"
 #include "lintel/control/caller_log.h"
 #include "lintel/control/caller_record.h"
@@ -181,7 +183,33 @@ void put_newline() {
 
 void put_text(std::string_view text) { put_raw(text); }  // put_raw cuts it to 255
 
+// A line and its end as one text when put_text and put_newline would do nothing between
+// them: no abort line, no local key, no debug log or printer, no leading bell, no carrier
+// look due at this line end and room in the queue for all of it. Everything else, and
+// what it leaves, is as the two calls leave it.
+static bool put_line_at_once(std::string_view text) {
+    constexpr size_t most = 253;  // with CR LF, what one text carries
+    if (text.size() > most || line_counter > line_counter_abort_pending || caller.debug_log_open ||
+        caller.printer_echo || !carrier_checked || line_ends_unchecked + 1 >= line_ends_per_clock_look ||
+        com_driver.transmit.count + int(text.size()) + 2 > com_room_level ||
+        (!text.empty() && text.front() == bel) || local_key_pressed())
+        return false;
+    char joined[most + 2];
+    std::memcpy(joined, text.data(), text.size());
+    joined[text.size()] = cr;
+    joined[text.size() + 1] = lf;
+    std::string_view whole(joined, text.size() + 2);
+    line_end_starts = false;
+    line_ends_unchecked++;
+    if (!caller.local_login) com_send(whole);
+    last_line = whole.substr(whole.size() - 1);  // the line end's CR emptied it, its LF is kept
+    if (caller.pcboard_sys[sys_display_switch] == '-') local_write(whole);
+    if (line_counter < counting_ceiling(line_counter)) line_counter = int16_t(line_counter + 1);
+    return true;
+}
+
 void put_line(std::string_view text) {
+    if (put_line_at_once(text)) return;
     put_text(text);
     put_newline();
 }

@@ -416,7 +416,10 @@ TEST_F(ComDriver, BiosMethodTakesBytesAsTheyAreBut227) {
 // two writes, and any other use of the driver sends a held CR first.
 TEST_F(ComDriver, BiosLineEndLeavesInOneWrite) {
     open_port(true);
-    for (int i = 0; i < 3; i++) put_line("0123456789");
+    for (int i = 0; i < 3; i++) {
+        put_text("0123456789");
+        put_newline();
+    }
     EXPECT_EQ(fake_line.from_door, "0123456789\r\n0123456789\r\n0123456789\r\n");
     EXPECT_EQ(fake_line.write_calls, 6);
     struct then_case {

@@ -149,6 +149,56 @@ TEST_F(Output, NewlineCountsLinesSignedWithinTheirRange) {
     EXPECT_EQ(sent(), line_ends);
 }
 
+// put_line leaves what put_text and put_newline leave, whether it sends the line and its end
+// as one text or not: the caller's bytes, the screen, last_line, the counter and the keys.
+TEST_F(Output, PutLineLeavesWhatTextAndNewlineLeave) {
+    const struct {
+        const char* what;
+        std::string text;
+        std::string keys;
+        const char* alarm;
+    } cases[] = {
+        {"plain", "Hello", "", "-1"},
+        {"empty", "", "", "-1"},
+        {"colour sequence", "\x1b[1;33mYellow\x1b[0m", "", "-1"},
+        {"leading bell, alarm off", "\aRing", "", " 0"},
+        {"253 characters", std::string(253, 'x'), "", "-1"},
+        {"254 characters", std::string(254, 'y'), "", "-1"},
+        {"a local key waiting", "Key", "k", "-1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        struct result {
+            std::string to_caller, row1, row2, last, ahead;
+            int16_t counter;
+            int bells;
+        } results[2];
+        for (int way = 0; way < 2; way++) {
+            start_call(test_day_at(14, 5));
+            std::memcpy(caller.pcboard_sys + 6, c.alarm, 2);
+            for (int i = 0; i < 20; i++) put_line("warm");  // the first line ends look for carrier
+            forget_sent();
+            local_clear();
+            host_console_feed_keys(c.keys);
+            if (way == 0) {
+                put_line(c.text);
+            } else {
+                put_text(c.text);
+                put_newline();
+            }
+            results[way] = {sent(), screen_row(1), screen_row(2), std::string(last_line.view()),
+                            std::string(type_ahead.view()), line_counter, console_screen.bells};
+        }
+        EXPECT_EQ(results[0].to_caller, results[1].to_caller);
+        EXPECT_EQ(results[0].row1, results[1].row1);
+        EXPECT_EQ(results[0].row2, results[1].row2);
+        EXPECT_EQ(results[0].last, results[1].last);
+        EXPECT_EQ(results[0].ahead, results[1].ahead);
+        EXPECT_EQ(results[0].counter, results[1].counter);
+        EXPECT_EQ(results[0].bells, results[1].bells);
+    }
+}
+
 TEST_F(Output, PlainOperationsSendTheirBytes) {
     const struct {
         const char* what;

@@ -221,3 +221,17 @@ std::string_view text_take_plain(kit_text_file& file) {
     file.buffer_pos += int32_t(length);
     return std::string_view(reinterpret_cast<const char*>(start), length);
 }
+
+bool text_take_line_end(kit_text_file& file) {
+    if (file.mode != text_input || file.buffer_pos >= file.buffer_end) return false;
+    const uint8_t* at = text_buffer(file) + file.buffer_pos;
+    if (at[0] == 10) {
+        file.buffer_pos++;
+        return true;
+    }
+    if (at[0] == 13 && file.buffer_pos + 1 < file.buffer_end && at[1] == 10) {
+        file.buffer_pos += 2;
+        return true;
+    }
+    return false;
+}

@@ -74,6 +74,9 @@ bool text_eof(kit_text_file& file);
 // The bytes of the buffer up to the next CR, LF or Ctrl-Z (or the buffer's end), taken at
 // once; empty when such a byte or the end of the buffer comes next. Nothing is refilled.
 std::string_view text_take_plain(kit_text_file& file);
+// Takes a CR LF or a lone LF that the buffer holds whole at the reading position; false (and
+// nothing taken) for anything else, which the caller takes byte by byte.
+bool text_take_line_end(kit_text_file& file);
 // A line as DOS text files are read: up to CR LF (or LF), Ctrl-Z or the end; characters
 // past the capacity are skipped with the rest of the line.
 template <int N>
@@ -81,6 +84,7 @@ void text_read_line(kit_text_file& file, cstr<N>& line) {
     line.clear();
     for (;;) {
         line.append(text_take_plain(file));
+        if (text_take_line_end(file)) return;
         uint8_t c = text_peek_char(file);  // a buffer taken to its end is refilled here
         if (c == ctrl_z) return;
         if (c != 10 && c != 13) continue;

@@ -38,6 +38,9 @@ constexpr int wait_poll_ms = 100;     // one blocking wait on the line alone
 constexpr int cts_poll_ms = 20;       // how often a held CTS is looked at again
 
 bool service_running = false;
+constexpr int sends_per_receive = 8;
+int sends_since_receive = 0;
+void transmit_only();
 // What the door's wait was last told, so it is told again only on a change.
 int watched_input_fd = -2;
 int watched_output_fd = -2;
@@ -370,9 +373,21 @@ void com_reset_queues() {
 
 void com_set_xoff_char(uint8_t c) { com_driver.xoff_char = c; }
 
+namespace {
+// The transmit half of the service, without a read of the line.
+void transmit_only() {
+    if (service_running || caller.com_port == 0 || !com_driver.line_open || !interrupt_method()) return;
+    service_running = true;
+    transmit_to_line();
+    update_watch();
+    service_running = false;
+}
+}  // namespace
+
 void com_service() {
     if (service_running || caller.com_port == 0 || !com_driver.line_open) return;
     if (!interrupt_method()) return;
+    sends_since_receive = 0;
     service_running = true;
     receive_from_line();
     transmit_to_line();
@@ -384,12 +399,7 @@ bool com_push_output() {
     if (caller.com_port == 0 || !com_driver.line_open) return true;
     bool was_alive = host_line.alive();
     send_bios_held();
-    if (interrupt_method() && !service_running) {
-        service_running = true;
-        transmit_to_line();
-        update_watch();
-        service_running = false;
-    }
+    transmit_only();
     host_wait_drain_output(0);
     return !was_alive || host_line.alive();
 }
@@ -445,7 +455,15 @@ void com_send(std::string_view text) {
     store_bytes(q, reinterpret_cast<const uint8_t*>(text.data()), count);
     // Queued bytes leave together when the queue passes the room level, or when the door
     // next waits, reads or flushes: many lines in one write instead of a write per line.
-    if (q.count > com_room_level) com_service();
+    if (q.count <= com_room_level) return;
+    // A long display passes the room level every 2400 bytes; the line is read at every
+    // sends_per_receive-th of them (the line's buffer has not sent those bytes yet, and a
+    // Ctrl-K drops them and an XOFF holds them), not with a system call each time.
+    if (++sends_since_receive < sends_per_receive) {
+        transmit_only();
+        return;
+    }
+    com_service();
 }
 
 void com_send_line_end_start(std::string_view cr) {

@@ -517,3 +517,22 @@ TEST_F(ComDriver, OutputWithoutCarrierIsDropped) {
         EXPECT_EQ(fake_line.from_door, "backATH1\r");
     }
 }
+
+namespace {
+
+// A long display reads the line only every few hand-overs to it, yet a Ctrl-K typed during
+// it is taken within a few queues' worth of output and drops what the line holds.
+TEST_F(ComDriver, CtrlKDuringLongOutputIsTakenWithinAFewQueues) {
+    open_port(false);
+    fake_line.to_door = "\x0b";
+    int queued = 0;
+    while (!fake_line.to_door.empty() && queued < 1000000) {
+        com_send(std::string(100, 'x'));
+        queued += 100;
+    }
+    EXPECT_TRUE(fake_line.to_door.empty());
+    EXPECT_LE(queued, 10 * com_queue_size);
+    EXPECT_GE(fake_line.drop_calls, 1);
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include "lintel/control/caller_record.h"
 #include "lintel/support/env_flag.h"
 #include "lintel/support/give_up_time.h"
+#include "lintel/support/short_copy.h"
 #include "lintel/support/number_text.h"
 #include "lintel/terminal/local_console.h"
 #include "lintel/terminal/output.h"
@@ -66,8 +67,8 @@ void store(com_queue& q, uint8_t byte) {
 void store_bytes(com_queue& q, const uint8_t* bytes, int count) {
     int to_end = com_queue_size + 1 - q.write_index;
     int first = count < to_end ? count : to_end;
-    std::memcpy(q.bytes + q.write_index, bytes, size_t(first));
-    if (count > first) std::memcpy(q.bytes + 1, bytes + first, size_t(count - first));
+    copy_short(q.bytes + q.write_index, bytes, size_t(first));
+    if (count > first) copy_short(q.bytes + 1, bytes + first, size_t(count - first));
     int next = q.write_index + count;
     q.write_index = int16_t(next > com_queue_size ? next - com_queue_size : next);
     q.count = int16_t(q.count + count);

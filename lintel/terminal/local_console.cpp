@@ -203,6 +203,26 @@ static bool no_byte_below_14(const uint8_t* bytes) {
     return ((((low - ones * 14) & ~low) | ((high - ones * 14) & ~high)) & highs) == 0;
 }
 
+// Where the first control (BEL, BS, LF, CR) of 16 bytes is, 16 when none is: the bytes are
+// compared at once (the compiler's vector extension), each lane giving 0 or 0xFF.
+static size_t first_control_of_16(const uint8_t* bytes) {
+    typedef uint8_t byte_block __attribute__((vector_size(16)));
+    byte_block block;
+    std::memcpy(&block, bytes, 16);
+    byte_block hits = byte_block(block == 7) | byte_block(block == 8) | byte_block(block == 10) |
+                      byte_block(block == 13);
+    uint64_t halves[2];
+    std::memcpy(halves, &hits, 16);
+    if constexpr (std::endian::native == std::endian::little) {
+        if (halves[0] != 0) return size_t(std::countr_zero(halves[0])) / 8;
+        if (halves[1] != 0) return 8 + size_t(std::countr_zero(halves[1])) / 8;
+        return 16;
+    }
+    size_t i = 0;
+    while (i < 16 && !is_screen_control(bytes[i])) i++;
+    return i;
+}
+
 // 16 glyphs into 16 cells. Through local arrays of a fixed size the compiler sees that the
 // cells and the glyphs do not overlap and widens them with vector instructions.
 static void put_16_cells(host_cell* cells, const uint8_t* glyphs, uint16_t attribute_half) {
@@ -230,14 +250,22 @@ static size_t put_glyph_run(host_cell* cells, const uint8_t* glyphs, size_t coun
             put_16_cells(cells + count - 16, glyphs + count - 16, attribute_half);
             return count;
         }
+        // A block with a control: the glyphs before it go as a block ending there when the
+        // run has 16 glyphs by then (the cells it puts again get the same glyphs), as a line
+        // and its CR LF come; else one by one.
         size_t block_end = done + 16 < count ? done + 16 : count;
-        for (; done < block_end; done++) {
-            uint8_t glyph = glyphs[done];
-            if (is_screen_control(glyph)) return done;
-            uint16_t word = cell_word(glyph, attribute_half);
-            std::memcpy(static_cast<void*>(cells + done), &word, sizeof word);
+        size_t stop = block_end - done == 16 ? done + first_control_of_16(glyphs + done) : done;
+        while (stop < block_end && !is_screen_control(glyphs[stop])) stop++;
+        if (stop >= 16) {
+            put_16_cells(cells + stop - 16, glyphs + stop - 16, attribute_half);
+        } else {
+            for (size_t i = done; i < stop; i++) {
+                uint16_t word = cell_word(glyphs[i], attribute_half);
+                std::memcpy(static_cast<void*>(cells + i), &word, sizeof word);
+            }
         }
-        if (done == count) return done;
+        done = stop;
+        if (done < block_end || done == count) return done;
     }
 }
 

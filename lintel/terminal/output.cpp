@@ -12,6 +12,7 @@
 #include "lintel/control/time_limits.h"
 #include "lintel/serial/com_driver.h"
 #include "lintel/support/number_text.h"
+#include "lintel/support/short_copy.h"
 #include "lintel/terminal/line_input.h"
 #include "lintel/terminal/local_console.h"
 #include "lintel/terminal/macros.h"
@@ -195,7 +196,7 @@ static bool put_line_at_once(std::string_view text) {
         (!text.empty() && text.front() == bel) || local_key_pressed())
         return false;
     char joined[most + 2];
-    std::memcpy(joined, text.data(), text.size());
+    copy_short(joined, text.data(), text.size());
     joined[text.size()] = cr;
     joined[text.size() + 1] = lf;
     std::string_view whole(joined, text.size() + 2);

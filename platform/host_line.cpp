@@ -65,9 +65,9 @@ struct real_line_state {
     // Converted output and protocol answers the endpoint has not taken yet, sent first.
     std::string held;
     size_t held_sent = 0;
+    bool output_held = false;  // the caller's XOFF holds the pending bytes
     // What the door's wait was told: output is left (sent before it blocks), and the
     // endpoint was full (it also wakes when there is room).
-    bool output_held = false;  // the caller's XOFF holds the pending bytes
     bool watched_left = false;
     bool watched_full = false;
     std::string converted;  // scratch buffers, kept to spare an allocation per call
@@ -119,6 +119,12 @@ void drain_output(int max_ms) {
     }
 }
 
+// Hanging up, closing and leaving send what is left even while the caller holds output.
+void send_before_leaving() {
+    real.output_held = false;
+    drain_output(close_send_wait_ms);
+}
+
 void give_back(const line_end& end) {
     if (end.fd < 0) return;
     if (end.is_terminal) tcsetattr(end.fd, TCSANOW, &end.saved_mode);
@@ -129,8 +135,7 @@ void give_back(const line_end& end) {
 // (tcsetattr, fcntl and ioctl are plain system calls).
 void restore_line() {
     if (!real.open) return;
-    real.output_held = false;
-    drain_output(close_send_wait_ms);
+    send_before_leaving();
     if (real.modem_lines) {
         int raise = real.saved_modem & (TIOCM_DTR | TIOCM_RTS);
         int lower = ~real.saved_modem & (TIOCM_DTR | TIOCM_RTS);
@@ -240,9 +245,7 @@ void watch_output(bool left, bool full);
 
 void real_close() {
     if (!real.open) return;
-    real.output_held = false;
-    drain_output(close_send_wait_ms);
-    restore_line();
+    restore_line();  // sends what is left first
     if (real.owns_fd) ::close(real.in.fd);
     line_telnet_end(real.telnet);
     watch_output(false, false);
@@ -515,10 +518,7 @@ void set_modem_bit(int bit, bool on) { ioctl(real.in.fd, on ? TIOCMBIS : TIOCMBI
 
 void real_set_dtr(bool on) {
     if (!real.open) return;
-    if (!on) {
-        real.output_held = false;
-        drain_output(close_send_wait_ms);  // what the door sent goes before the hang-up
-    }
+    if (!on) send_before_leaving();  // what the door sent goes before the hang-up
     if (real.modem_lines) set_modem_bit(TIOCM_DTR, on);
     else if (!on) real.dtr_hung_up = true;  // no modem to hang up: the line ends here
 }

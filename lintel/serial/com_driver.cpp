@@ -41,7 +41,6 @@ constexpr int cts_poll_ms = 20;       // how often a held CTS is looked at again
 bool service_running = false;
 constexpr int sends_per_receive = 8;
 int sends_since_receive = 0;
-void transmit_only();
 // What the door's wait was last told, so it is told again only on a change.
 int watched_input_fd = -2;
 int watched_output_fd = -2;

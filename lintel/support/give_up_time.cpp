@@ -20,8 +20,8 @@ void give_up_time() {
     // The host's scheduler stands in for DESQview and DoubleDOS.
     if (multitasker_mode == multitasker_unknown) multitasker_mode = multitasker_none;
     // The caller's output leaves before the sysop's screen is drawn, so that an echo does
-    // not wait behind the drawing.
-    // A hang-up found meanwhile ends the wait, as the wait's own look would.
+    // not wait behind the drawing; a hang-up found meanwhile ends the wait, as the wait's
+    // own look would.
     if (!com_push_output()) return;
     local_console_show();
     host_wait_for_input(give_up_time_ms());

@@ -2,10 +2,10 @@
 // the disk device that runs through the DOS file layer.
 #include "lintel/support/kit_text_file.h"
 
-#include <bit>
 #include <cstring>
 #include <string>
 
+#include "lintel/support/byte_scan.h"
 #include "lintel/support/dos_file.h"
 
 namespace {
@@ -183,28 +183,12 @@ namespace {
 
 bool is_plain_stop(uint8_t c) { return c == 10 || c == 13 || c == ctrl_z; }
 
-// Sixteen bytes compared at once (the compiler's vector extension: SSE2 on x86-64, plain
-// words elsewhere).
-typedef uint8_t byte_block __attribute__((vector_size(16)));
-
-// The length of the run before the first LF, CR or Ctrl-Z, sixteen bytes per step: each
-// lane of the comparison is 0 or 0xFF, so the first stop is the lowest set byte of the
-// two halves (taken in memory order).
+// The length of the run before the first LF, CR or Ctrl-Z, sixteen bytes per step.
 size_t plain_run(const uint8_t* bytes, size_t count) {
     size_t i = 0;
     for (; i + 16 <= count; i += 16) {
-        byte_block block;
-        std::memcpy(&block, bytes + i, 16);
-        byte_block stops = byte_block(block == 10) | byte_block(block == 13) | byte_block(block == ctrl_z);
-        uint64_t halves[2];
-        std::memcpy(halves, &stops, 16);
-        if ((halves[0] | halves[1]) == 0) continue;
-        if constexpr (std::endian::native == std::endian::little) {
-            if (halves[0] != 0) return i + size_t(std::countr_zero(halves[0])) / 8;
-            return i + 8 + size_t(std::countr_zero(halves[1])) / 8;
-        }
-        for (size_t j = i;; j++)
-            if (is_plain_stop(bytes[j])) return j;
+        size_t stop = first_of_16<10, 13, ctrl_z>(bytes + i);
+        if (stop < 16) return i + stop;
     }
     for (; i < count; i++)
         if (is_plain_stop(bytes[i])) return i;

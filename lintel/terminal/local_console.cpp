@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "lintel/support/byte_scan.h"
 #include "lintel/terminal/ansi_parser.h"
 #include "platform/host_clock.h"
 #include "platform/host_env.h"
@@ -203,26 +204,6 @@ static bool no_byte_below_14(const uint8_t* bytes) {
     return ((((low - ones * 14) & ~low) | ((high - ones * 14) & ~high)) & highs) == 0;
 }
 
-// Where the first control (BEL, BS, LF, CR) of 16 bytes is, 16 when none is: the bytes are
-// compared at once (the compiler's vector extension), each lane giving 0 or 0xFF.
-static size_t first_control_of_16(const uint8_t* bytes) {
-    typedef uint8_t byte_block __attribute__((vector_size(16)));
-    byte_block block;
-    std::memcpy(&block, bytes, 16);
-    byte_block hits = byte_block(block == 7) | byte_block(block == 8) | byte_block(block == 10) |
-                      byte_block(block == 13);
-    uint64_t halves[2];
-    std::memcpy(halves, &hits, 16);
-    if constexpr (std::endian::native == std::endian::little) {
-        if (halves[0] != 0) return size_t(std::countr_zero(halves[0])) / 8;
-        if (halves[1] != 0) return 8 + size_t(std::countr_zero(halves[1])) / 8;
-        return 16;
-    }
-    size_t i = 0;
-    while (i < 16 && !is_screen_control(bytes[i])) i++;
-    return i;
-}
-
 // 16 glyphs into 16 cells. Through local arrays of a fixed size the compiler sees that the
 // cells and the glyphs do not overlap and widens them with vector instructions.
 static void put_16_cells(host_cell* cells, const uint8_t* glyphs, uint16_t attribute_half) {
@@ -234,9 +215,9 @@ static void put_16_cells(host_cell* cells, const uint8_t* glyphs, uint16_t attri
 }
 
 // Puts glyphs into cells up to the first control (BEL, BS, LF, CR) or count; returns how
-// many it put. Blocks of 16 without a byte below 14 go at once; a block with one goes byte
-// by byte. A run's last part shorter than a block is done by a block ending with the run:
-// the cells it puts again get the same glyphs.
+// many it put. Blocks of 16 without a byte below 14 go at once; in a block with one the
+// glyphs before the control go as described below. A run's last part shorter than a block
+// is done by a block ending with the run: the cells it puts again get the same glyphs.
 static size_t put_glyph_run(host_cell* cells, const uint8_t* glyphs, size_t count, uint8_t attribute) {
     uint16_t attribute_half = attribute_word(attribute);
     size_t done = 0;
@@ -254,7 +235,7 @@ static size_t put_glyph_run(host_cell* cells, const uint8_t* glyphs, size_t coun
         // run has 16 glyphs by then (the cells it puts again get the same glyphs), as a line
         // and its CR LF come; else one by one.
         size_t block_end = done + 16 < count ? done + 16 : count;
-        size_t stop = block_end - done == 16 ? done + first_control_of_16(glyphs + done) : done;
+        size_t stop = block_end - done == 16 ? done + first_of_16<7, 8, 10, 13>(glyphs + done) : done;
         while (stop < block_end && !is_screen_control(glyphs[stop])) stop++;
         if (stop >= 16) {
             put_16_cells(cells + stop - 16, glyphs + stop - 16, attribute_half);

@@ -113,24 +113,40 @@ void send_text(std::string_view text, bool line_end_start) {
     if (caller.pcboard_sys[sys_display_switch] == '-') local_write(text);
 }
 
+// Whether texts may go out joined, as one: nothing would come between them (no abort line,
+// no local key) and nothing takes them one by one (the debug log, the printer). The key is
+// looked at last, as it is taken when pressed.
+bool texts_may_join() {
+    return line_counter <= line_counter_abort_pending && !caller.debug_log_open && !caller.printer_echo &&
+           !local_key_pressed();
+}
+
+// Sends text that ends with a line end's CR LF as one text, leaving what the texts one by
+// one leave: last_line holds the LF the CR emptied it for.
+void send_ending_with_line_end(std::string_view text) {
+    line_end_starts = false;
+    if (!caller.local_login) com_send(text);
+    last_line = text.substr(text.size() - 1);
+    if (caller.pcboard_sys[sys_display_switch] == '-') local_write(text);
+}
+
+// Line counting, within the counter's range.
+void count_line() {
+    if (line_counter < counting_ceiling(line_counter)) line_counter = int16_t(line_counter + 1);
+}
+
 }  // namespace
 
 // CR and LF as one text where nothing can come between them: one pass through the queue
-// and the screen instead of two. It leaves what the two single texts leave (last_line holds
-// the LF). An abort line, a local key, the debug log and the printer take them one by one.
+// and the screen instead of two.
 static void put_line_end() {
-    if (line_counter > line_counter_abort_pending || caller.debug_log_open || caller.printer_echo ||
-        local_key_pressed()) {
+    if (!texts_may_join()) {
         line_end_starts = true;
         put_raw(std::string_view(&cr, 1));
         put_raw(std::string_view(&lf, 1));
         return;
     }
-    line_end_starts = false;
-    constexpr std::string_view line_end = "\r\n";
-    if (!caller.local_login) com_send(line_end);
-    last_line = line_end.substr(1);
-    if (caller.pcboard_sys[sys_display_switch] == '-') local_write(line_end);
+    send_ending_with_line_end("\r\n");
 }
 
 void put_raw(std::string_view text_in) {
@@ -179,7 +195,7 @@ void put_newline() {
         }
     }
     put_line_end();
-    if (line_counter < counting_ceiling(line_counter)) line_counter = int16_t(line_counter + 1);
+    count_line();
 }
 
 void put_text(std::string_view text) { put_raw(text); }  // put_raw cuts it to 255
@@ -190,22 +206,17 @@ void put_text(std::string_view text) { put_raw(text); }  // put_raw cuts it to 2
 // what it leaves, is as the two calls leave it.
 static bool put_line_at_once(std::string_view text) {
     constexpr size_t most = 253;  // with CR LF, what one text carries
-    if (text.size() > most || line_counter > line_counter_abort_pending || caller.debug_log_open ||
-        caller.printer_echo || !carrier_checked || line_ends_unchecked + 1 >= line_ends_per_clock_look ||
+    if (text.size() > most || !carrier_checked || line_ends_unchecked + 1 >= line_ends_per_clock_look ||
         com_driver.transmit.count + int(text.size()) + 2 > com_room_level ||
-        (!text.empty() && text.front() == bel) || local_key_pressed())
+        (!text.empty() && text.front() == bel) || !texts_may_join())
         return false;
     char joined[most + 2];
     copy_short(joined, text.data(), text.size());
     joined[text.size()] = cr;
     joined[text.size() + 1] = lf;
-    std::string_view whole(joined, text.size() + 2);
-    line_end_starts = false;
     line_ends_unchecked++;
-    if (!caller.local_login) com_send(whole);
-    last_line = whole.substr(whole.size() - 1);  // the line end's CR emptied it, its LF is kept
-    if (caller.pcboard_sys[sys_display_switch] == '-') local_write(whole);
-    if (line_counter < counting_ceiling(line_counter)) line_counter = int16_t(line_counter + 1);
+    send_ending_with_line_end(std::string_view(joined, text.size() + 2));
+    count_line();
     return true;
 }
 

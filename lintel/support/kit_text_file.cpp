@@ -7,6 +7,7 @@
 
 #include "lintel/support/byte_scan.h"
 #include "lintel/support/dos_file.h"
+#include "lintel/support/short_copy.h"
 
 namespace {
 
@@ -80,8 +81,6 @@ bool refill(kit_text_file& file) {
 }
 
 }  // namespace
-
-uint8_t* text_buffer(kit_text_file& file) { return file.lent_buffer ? file.lent_buffer : file.own_buffer; }
 
 void text_lend_buffer(kit_text_file& file, uint8_t* buffer, int32_t size) {
     if (buffer && size > 0) {
@@ -177,8 +176,6 @@ uint8_t text_peek_char(kit_text_file& file) {
     return text_buffer(file)[file.buffer_pos];
 }
 
-bool text_eof(kit_text_file& file) { return text_peek_char(file) == ctrl_z; }
-
 namespace {
 
 bool is_plain_stop(uint8_t c) { return c == 10 || c == 13 || c == ctrl_z; }
@@ -197,25 +194,26 @@ size_t plain_run(const uint8_t* bytes, size_t count) {
 
 }  // namespace
 
-std::string_view text_take_plain(kit_text_file& file) {
-    if (file.mode != text_input) return {};
-    const uint8_t* start = text_buffer(file) + file.buffer_pos;
-    size_t length = file.buffer_pos < file.buffer_end ? size_t(file.buffer_end - file.buffer_pos) : 0;
-    length = plain_run(start, length);
-    file.buffer_pos += int32_t(length);
-    return std::string_view(reinterpret_cast<const char*>(start), length);
-}
-
-bool text_take_line_end(kit_text_file& file) {
-    if (file.mode != text_input || file.buffer_pos >= file.buffer_end) return false;
-    const uint8_t* at = text_buffer(file) + file.buffer_pos;
-    if (at[0] == 10) {
+size_t text_read_line_into(kit_text_file& file, char* out, size_t capacity) {
+    size_t kept = 0;
+    // Each pass takes the plain run up to the buffer's end or the first stop; a run that
+    // reaches the buffer's end continues after the refill.
+    while (refill(file)) {
+        const uint8_t* start = text_buffer(file) + file.buffer_pos;
+        size_t available = size_t(file.buffer_end - file.buffer_pos);
+        size_t run = plain_run(start, available);
+        size_t taken = run < capacity - kept ? run : capacity - kept;
+        copy_short(out + kept, start, taken);
+        kept += taken;
+        file.buffer_pos += int32_t(run);
+        if (run == available) continue;
+        uint8_t stop = start[run];
+        if (stop == ctrl_z) break;
         file.buffer_pos++;
-        return true;
+        // A CR ends the line by itself; an LF right after it (perhaps in the next block) is
+        // part of the same line end.
+        if (stop == 13 && text_peek_char(file) == 10) file.buffer_pos++;
+        break;
     }
-    if (at[0] == 13 && file.buffer_pos + 1 < file.buffer_end && at[1] == 10) {
-        file.buffer_pos += 2;
-        return true;
-    }
-    return false;
+    return kept;
 }

@@ -2,6 +2,7 @@
 // steps. Disk files run through the DOS file layer with a 128-byte buffer; devices such as
 // the local screen fill in their own steps.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -46,7 +47,7 @@ struct kit_text_file {
 };
 
 // The buffer in use (the record's own or the lent one).
-uint8_t* text_buffer(kit_text_file& file);
+inline uint8_t* text_buffer(kit_text_file& file) { return file.lent_buffer ? file.lent_buffer : file.own_buffer; }
 // Lends a larger buffer (nullptr: back to the record's own). Call while the file is closed
 // or just after opening for reading, before anything is read.
 void text_lend_buffer(kit_text_file& file, uint8_t* buffer, int32_t size);
@@ -69,27 +70,18 @@ void text_flush(kit_text_file& file);
 uint8_t text_read_char(kit_text_file& file);
 // The next byte without taking it, or Ctrl-Z at the end.
 uint8_t text_peek_char(kit_text_file& file);
-// True at the end of the data or at a Ctrl-Z.
-bool text_eof(kit_text_file& file);
-// The bytes of the buffer up to the next CR, LF or Ctrl-Z (or the buffer's end), taken at
-// once; empty when such a byte or the end of the buffer comes next. Nothing is refilled.
-std::string_view text_take_plain(kit_text_file& file);
-// Takes a CR LF or a lone LF that the buffer holds whole at the reading position; false (and
-// nothing taken) for anything else, which the caller takes byte by byte.
-bool text_take_line_end(kit_text_file& file);
-// A line as DOS text files are read: up to CR LF (or LF), Ctrl-Z or the end; characters
-// past the capacity are skipped with the rest of the line.
+// True at the end of the data or at a Ctrl-Z. Inline, as a display asks it at every line:
+// only an empty buffer needs the out-of-line refill.
+inline bool text_eof(kit_text_file& file) {
+    if (file.mode == text_input && file.buffer_pos < file.buffer_end)
+        return text_buffer(file)[file.buffer_pos] == ctrl_z;
+    return text_peek_char(file) == ctrl_z;
+}
+// A line as DOS text files are read: up to CR LF, a lone LF or a lone CR, Ctrl-Z (left in
+// place) or the end. The first capacity bytes go to out, the rest of the line is skipped;
+// returns how many went to out.
+size_t text_read_line_into(kit_text_file& file, char* out, size_t capacity);
 template <int N>
 void text_read_line(kit_text_file& file, cstr<N>& line) {
-    line.clear();
-    for (;;) {
-        line.append(text_take_plain(file));
-        if (text_take_line_end(file)) return;
-        uint8_t c = text_peek_char(file);  // a buffer taken to its end is refilled here
-        if (c == ctrl_z) return;
-        if (c != 10 && c != 13) continue;
-        text_read_char(file);
-        if (c == 13 && text_peek_char(file) == 10) text_read_char(file);
-        return;
-    }
+    line.length = uint8_t(text_read_line_into(file, line.chars, size_t(N)));
 }

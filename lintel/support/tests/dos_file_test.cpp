@@ -2,8 +2,12 @@
 // missing files and directories, record reads and writes at and beyond the end.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "lintel/support/dos_file.h"
 #include "lintel/support/record_access.h"
+#include "lintel/support/short_copy.h"
 #include "lintel/support/tests/interleaved_writer.h"
 #include "lintel/support/tests/support_test_setup.h"
 #include "tests/support/text_count.h"
@@ -281,6 +285,66 @@ TEST_F(dos_file_test, text_file_reads_lines_to_the_ctrl_z) {
     EXPECT_TRUE(text_eof(f));
     EXPECT_EQ(count_of(screen, "during [READ]"), 1u);
     text_close(f);
+}
+
+// Every kind of line end, cut long lines and a Ctrl-Z, read through buffers of many sizes:
+// whatever falls on a refill (a CR LF split in two, a long line over several blocks), the
+// lines come out the same.
+TEST_F(dos_file_test, text_lines_are_the_same_whatever_the_buffer_splits) {
+    std::string long_line;
+    for (int i = 0; i < 300; i++) long_line.push_back(char('a' + i % 26));
+    const std::string full(255, 'f');
+    const std::string one_over(256, 'o');
+    struct row {
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const row rows[] = {
+        {"short\r\n" + long_line + "\r\nlone lf\nlone cr\rnext\r\n\r\n" + full + "\n" + one_over +
+             "\r\n\r\r\n\x01\xff\x1b[0m\r\ntail\x1a" + "after\r\n",
+         {"short", long_line.substr(0, 255), "lone lf", "lone cr", "next", "", full, one_over.substr(0, 255), "",
+          "", "\x01\xff\x1b[0m", "tail"}},
+        {"no end\r\nlast", {"no end", "last"}},
+        {"ends in cr\r", {"ends in cr"}},
+        {long_line, {long_line.substr(0, 255)}},
+        {"\x1a", {}},
+        {"", {}},
+    };
+    const int32_t sizes[] = {0, 1, 2, 3, 15, 16, 17, 255, 256, 4096};  // 0: the record's own 128
+    for (const row& r : rows) {
+        write_host_file(host("T.TXT"), r.text);
+        for (int32_t size : sizes) {
+            SCOPED_TRACE("buffer " + std::to_string(size) + ", text of " + std::to_string(r.text.size()));
+            std::vector<uint8_t> block(size_t(size > 0 ? size : 1));
+            kit_text_file f;
+            text_assign(f, "C:\\T.TXT");
+            text_lend_buffer(f, size > 0 ? block.data() : nullptr, size);
+            ASSERT_EQ(text_reset(f), 0);
+            std::vector<std::string> lines;
+            cstr<255> line;
+            while (!text_eof(f) && lines.size() <= r.lines.size()) {
+                text_read_line(f, line);
+                lines.emplace_back(line.view());
+            }
+            EXPECT_EQ(lines, r.lines);
+            EXPECT_TRUE(text_eof(f));
+            text_close(f);
+        }
+    }
+}
+
+// Short copies of every length from 0 to 255 bytes put exactly those bytes, nothing around.
+TEST(short_copy, every_length_exactly) {
+    uint8_t from[256];
+    for (int i = 0; i < 256; i++) from[i] = uint8_t(i + 1);
+    for (size_t count = 0; count <= 255; count++) {
+        uint8_t to[258];
+        std::memset(to, 0, sizeof to);
+        copy_short(to + 1, from, count);
+        EXPECT_EQ(to[0], 0) << count;
+        EXPECT_EQ(std::memcmp(to + 1, from, count), 0) << count;
+        EXPECT_EQ(to[count + 1], 0) << count;
+    }
 }
 
 TEST_F(dos_file_test, exists_counts_directories_and_traces_when_debugging) {

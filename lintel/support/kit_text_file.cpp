@@ -2,6 +2,7 @@
 // the disk device that runs through the DOS file layer.
 #include "lintel/support/kit_text_file.h"
 
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -180,12 +181,18 @@ namespace {
 
 bool is_plain_stop(uint8_t c) { return c == 10 || c == 13 || c == ctrl_z; }
 
-// The length of the run before the first LF, CR or Ctrl-Z, sixteen bytes per step.
+// The length of the run before the first LF, CR or Ctrl-Z: 32 bytes a step with one test,
+// as most lines are longer than 16, then a block of 16 and the last few bytes one by one.
 size_t plain_run(const uint8_t* bytes, size_t count) {
     size_t i = 0;
-    for (; i + 16 <= count; i += 16) {
+    for (; i + 32 <= count; i += 32) {
+        uint32_t found = stops_in_16<10, 13, ctrl_z>(bytes + i) | stops_in_16<10, 13, ctrl_z>(bytes + i + 16) << 16;
+        if (found) return i + size_t(std::countr_zero(found));
+    }
+    if (i + 16 <= count) {
         size_t stop = first_of_16<10, 13, ctrl_z>(bytes + i);
         if (stop < 16) return i + stop;
+        i += 16;
     }
     for (; i < count; i++)
         if (is_plain_stop(bytes[i])) return i;
@@ -206,14 +213,17 @@ size_t text_read_line_into(kit_text_file& file, char* out, size_t capacity) {
         copy_short(out + kept, start, taken);
         kept += taken;
         file.buffer_pos += int32_t(run);
-        if (run == available) continue;
+        if (run == available) continue;  // the line goes on in the next block
         uint8_t stop = start[run];
-        if (stop == ctrl_z) break;
+        if (stop == ctrl_z) return kept;  // left in place: the end stays the end
         file.buffer_pos++;
         // A CR ends the line by itself; an LF right after it (perhaps in the next block) is
         // part of the same line end.
-        if (stop == 13 && text_peek_char(file) == 10) file.buffer_pos++;
-        break;
+        if (stop == 13) {
+            bool lf_next = file.buffer_pos < file.buffer_end ? start[run + 1] == 10 : text_peek_char(file) == 10;
+            if (lf_next) file.buffer_pos++;
+        }
+        return kept;
     }
     return kept;
 }

@@ -444,7 +444,7 @@ void com_send(std::string_view text) {
         char joined[256];
         joined[0] = bios_held[0];
         bios_held_count = 0;
-        std::memcpy(joined + 1, text.data(), text.size());
+        copy_short(joined + 1, text.data(), text.size());
         bios_send_text(std::string_view(joined, text.size() + 1));
         return;
     }

@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 6) return 0;
     local_console_use_rows(25 + data[0] % 26);
     if (data[1] & 1) local_window(1 + data[2] % 80, 1 + data[3] % 50, 1 + data[4] % 80, 1 + data[5] % 50);
-    console_screen.monochrome = data[1] & 2;
+    current_screen().monochrome = data[1] & 2;
     direct_video = data[1] & 4;
     size_t piece = 1 + data[1] / 8;
     std::string_view text(reinterpret_cast<const char*>(data + 6), size - 6);

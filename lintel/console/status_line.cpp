@@ -211,10 +211,10 @@ void show_status_line(uint8_t layout) {
         else draw_normal();
     }
 
-    bool hidden = console_screen.cursor_hidden;
+    bool hidden = current_screen().cursor_hidden;
     caller_window(rows);
     local_goto(column, row);
-    console_screen.cursor_hidden = hidden;
+    current_screen().cursor_hidden = hidden;
     status_mode = layout;
     set_text_attribute(saved_attribute);
     local_console_draw();
@@ -229,7 +229,7 @@ static bool caller_on_stdio() {
 void open_status_line() {
     host_console.attach(caller_on_stdio());
     int rows = text_rows;
-    if (console_screen.cursor_y > rows) local_write("\r\n\r\n");
+    if (current_screen().cursor_y > rows) local_write("\r\n\r\n");
     caller_window(rows);
     local_goto(1, rows);
     show_status_line(status_normal);

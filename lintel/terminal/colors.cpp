@@ -69,8 +69,8 @@ cstr<30> x_color_code(std::string_view code) {
         return cstr<30>();
     }
     if (background == 15 && foreground == 15) {
-        foreground = console_screen.remembered_attribute & 0x0F;
-        background = (console_screen.remembered_attribute >> 4) & 0x0F;
+        foreground = current_screen().remembered_attribute & 0x0F;
+        background = (current_screen().remembered_attribute >> 4) & 0x0F;
     }
     if (foreground < 0 || foreground > 15 || background < 0 || background > 15) return cstr<30>();
     cstr<30> parameters("0");

@@ -208,7 +208,7 @@ void edit_line(cstr<255>& text, int max_length, bool echo) {
     if (max_length < 1) max_length = 1;
     if (max_length > 255) max_length = 255;
     line_editor ed{text, max_length, echo, last_line};
-    console_screen.resync = false;
+    current_screen().resync = false;
     if (line_counter > line_counter_reprompt) ed.show_prompt_again();
     line_counter = line_counter_page_top;
     put_default_color();
@@ -253,7 +253,7 @@ void edit_line(cstr<255>& text, int max_length, bool echo) {
     cstr<255> shown = ed.prompt;
     shown.append(text);
     last_line = shown;
-    console_screen.resync = false;
+    current_screen().resync = false;
 }
 
 void read_line(cstr<255>& text, int max_length) {

@@ -17,8 +17,9 @@
 
 bool direct_video = true;
 uint8_t text_rows = 23;
-screen_record console_screen;
+static screen_record console_screen;  // reached through current_screen()
 static ansi_parser console_parser;  // the escape sequence being read from the output
+static void drop_held_text();
 
 // During output the host terminal is drawn at most every draw_interval_ms and its keys are
 // read at most every key_read_interval_ms: a long display would otherwise spend its time
@@ -106,7 +107,7 @@ static uint16_t blank_row[local_columns];
 static int blank_row_attribute = -1;
 
 static void blank_cells(int row, int from_column, int to_column) {
-    screen_record& s = console_screen;
+    screen_record& s = current_screen();
     if (to_column < from_column) return;
     if (blank_row_attribute != s.attribute) {
         blank_row_attribute = s.attribute;
@@ -123,7 +124,7 @@ static void setup_rows(int screen_rows) {
     if (screen_rows < 25) screen_rows = 25;
     if (screen_rows > local_max_rows) screen_rows = local_max_rows;
     text_rows = uint8_t(screen_rows - 2);
-    console_screen.rows = screen_rows;
+    current_screen().rows = screen_rows;
     full_window();
 }
 
@@ -131,6 +132,7 @@ void reset_local_console() {
     reset_host_console();
     direct_video = true;
     console_screen = screen_record{};
+    drop_held_text();
     console_parser = ansi_parser{};
     draw_gate = key_read_gate = rate_gate{};
     draw_pending = false;
@@ -148,7 +150,7 @@ void console_init() {
     std::string_view pcb = host_getenv("PCB");
     if (pcb.find("/BIO") != std::string_view::npos || !host_getenv("OVCRT").empty())
         direct_video = false;
-    screen_record& s = console_screen;
+    screen_record& s = current_screen();
     s.ansi_foreground = s.attribute & 7;
     s.ansi_background = (s.attribute >> 4) & 7;
     // Measure the host terminal the way an EGA/VGA font query would; without direct
@@ -169,7 +171,7 @@ void console_init() {
 // ---- plain screen writer ----
 
 static void scroll_window_up() {
-    screen_record& s = console_screen;
+    screen_record& s = current_screen();
     if (s.window_left == 1 && s.window_right == local_columns) {
         // Whole rows scroll: the window's rows of the map turn by one, and the row that
         // went off the top comes back at the bottom, blanked.
@@ -187,7 +189,7 @@ static void scroll_window_up() {
 }
 
 static void line_feed() {
-    screen_record& s = console_screen;
+    screen_record& s = current_screen();
     if (s.cursor_y < s.window_bottom) s.cursor_y++;
     else scroll_window_up();
 }
@@ -251,7 +253,7 @@ static size_t put_glyph_run(host_cell* cells, const uint8_t* glyphs, size_t coun
 }
 
 void local_plain_write(std::string_view text) {
-    screen_record& s = console_screen;
+    screen_record& s = current_screen();
     if (!text.empty()) s.cursor_hidden = false;
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.data());
     size_t left = text.size();
@@ -290,10 +292,158 @@ void local_plain_write(std::string_view text) {
     }
 }
 
+// ---- plain text held back from the record ----
+
+// A long display scrolls most of its lines off the screen before anyone looks at the
+// record (a draw, a key's echo, a test). Plain texts of glyphs, CR and LF are held back here
+// as they come and put into the record when it is next read; when the held text feeds lines
+// enough to scroll the whole window twice over, only its last lines are put. The result is
+// the record that putting every text would give: once a window of H rows has been fed
+// 2H - 1 lines from the first column, every row in it was scrolled in (blank, in the one
+// attribute that plain text leaves alone) during that text, so the window holds nothing
+// but its last H lines, whatever it held and wherever the cursor stood before.
+constexpr size_t held_capacity = 32768;
+constexpr size_t held_text_most = 255;  // longer texts go to the record at once
+constexpr int held_line_start_slots = 128;  // more line starts than twice the tallest window
+
+struct held_text_state {
+    char bytes[held_capacity];
+    size_t size = 0;
+    int column = 0;    // window-relative, from 0: where the held text leaves the cursor
+    int advances = 0;  // line feeds and wraps in the held text
+    // The latest line starts: offsets just after a text that ends with a line feed in the
+    // first column, with the advances before them (a ring, line_starts of them so far).
+    uint32_t line_start_offset[held_line_start_slots];
+    int line_start_advances[held_line_start_slots];
+    int line_starts = 0;
+};
+static held_text_state held;
+
+static void drop_held_text() {
+    held.size = 0;
+    held.advances = 0;
+    held.line_starts = 0;
+}
+
+// Puts the held text into the record: all of it, or from the latest line start that the
+// window's height of lines follows, on a blank window with the cursor on its last row.
+static void put_held_text() {
+    screen_record& s = console_screen;
+    size_t size = held.size;
+    held.size = 0;  // the writer below reads the record through current_screen()
+    int height = s.window_bottom - s.window_top + 1;
+    int recorded = std::min(held.line_starts, held_line_start_slots);
+    int oldest = held.line_starts - recorded;
+    size_t from = 0;
+    if (recorded > 0 &&
+        held.advances - held.line_start_advances[oldest % held_line_start_slots] >= 2 * height - 1) {
+        for (int k = held.line_starts - 1; k >= oldest; k--) {
+            int slot = k % held_line_start_slots;
+            if (held.advances - held.line_start_advances[slot] >= height) {
+                from = held.line_start_offset[slot];
+                break;
+            }
+        }
+        for (int y = s.window_top; y <= s.window_bottom; y++) blank_cells(y, s.window_left, s.window_right);
+        s.cursor_x = s.window_left;
+        s.cursor_y = s.window_bottom;
+    }
+    held.advances = 0;
+    held.line_starts = 0;
+    local_plain_write(std::string_view(held.bytes + from, size - from));
+}
+
+screen_record& current_screen() {
+    if (held.size != 0) put_held_text();
+    return console_screen;
+}
+
+// Whether none of 16 bytes is below 14 (the writer's controls are among those) or an escape.
+static bool no_control_or_escape_16(const uint8_t* bytes) {
+    typedef uint8_t byte_block __attribute__((vector_size(16)));
+    byte_block block;
+    std::memcpy(&block, bytes, 16);
+    byte_block hits = byte_block(block < 14) | byte_block(block == 27);
+    uint64_t halves[2];
+    std::memcpy(halves, &hits, 16);
+    return (halves[0] | halves[1]) == 0;
+}
+
+// Whether count bytes (16 or more) are all glyphs, looked at 16 at a time without finding
+// where the first control is: the last part as a block ending with the bytes.
+static bool glyphs_only(const uint8_t* bytes, size_t count) {
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16)
+        if (!no_control_or_escape_16(bytes + i)) return false;
+    return i == count || no_control_or_escape_16(bytes + count - 16);
+}
+
+// Holds text back from the record when it is plain (no BEL, BS or escape, and no sequence
+// open) and short; false when it must go to the record now. The cursor's column and the
+// line feeds and wraps are followed as the writer would move them.
+static bool hold_text(std::string_view text) {
+    if (text.empty() || text.size() > held_text_most || console_parser.in_sequence) return false;
+    screen_record& s = console_screen;
+    if (held.size == 0) {
+        if (s.cursor_x < s.window_left || s.cursor_x > s.window_right) return false;
+        held.column = s.cursor_x - s.window_left;
+    } else if (text.size() > held_capacity - held.size) {
+        put_held_text();
+        return hold_text(text);
+    }
+    const int width = s.window_right - s.window_left + 1;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const size_t count = text.size();
+    int column = held.column;
+    int advances = held.advances;
+    size_t at = 0;
+    // Nearly every text of a long display is a line of glyphs and its CR LF.
+    if (count >= 18 && bytes[count - 2] == 13 && bytes[count - 1] == 10 && glyphs_only(bytes, count - 2)) {
+        int end_column = column + int(count) - 2;
+        advances += (end_column < width ? 0 : end_column / width) + 1;
+        column = 0;
+        at = count;
+    }
+    while (at < count) {
+        size_t stop = at;
+        while (stop + 16 <= count) {
+            size_t hit = first_of_16<7, 8, 10, 13, 27>(bytes + stop);
+            stop += hit;
+            if (hit < 16) break;
+        }
+        if (stop + 16 > count)
+            while (stop < count && bytes[stop] != 7 && bytes[stop] != 8 && bytes[stop] != 10 &&
+                   bytes[stop] != 13 && bytes[stop] != 27)
+                stop++;
+        column += int(stop - at);
+        if (column >= width) {  // rare: a text wider than the window
+            advances += column / width;
+            column %= width;
+        }
+        if (stop == count) break;
+        uint8_t control = bytes[stop];
+        if (control == 10) advances++;
+        else if (control == 13) column = 0;
+        else return false;  // held.size is unchanged: nothing of this text is held
+        at = stop + 1;
+    }
+    std::memcpy(held.bytes + held.size, text.data(), count);
+    held.size += count;
+    held.column = column;
+    held.advances = advances;
+    if (bytes[count - 1] == 10 && column == 0) {
+        int slot = held.line_starts % held_line_start_slots;
+        held.line_start_offset[slot] = uint32_t(held.size);
+        held.line_start_advances[slot] = advances;
+        held.line_starts++;
+    }
+    return true;
+}
+
 // ---- ANSI sequences ----
 
 static void set_colors_from_sgr(const ansi_command& c) {
-    screen_record& s = console_screen;
+    screen_record& s = current_screen();
     if (c.param_count == 0) return;  // ESC [m changes nothing
     bool bright = s.attribute & 0x08;
     bool blink = s.attribute & 0x80;
@@ -322,11 +472,11 @@ static void set_colors_from_sgr(const ansi_command& c) {
 
 static void ansi_move(int column, int row) {
     local_goto(column, row);
-    console_screen.resync = true;
+    current_screen().resync = true;
 }
 
 static void execute_command(const ansi_command& c) {
-    screen_record& s = console_screen;
+    screen_record& s = current_screen();
     int p1 = c.params[0], p2 = c.params[1];
     switch (c.letter) {
     case 'A': ansi_move(local_where_x(), local_where_y() - p1); break;
@@ -351,7 +501,10 @@ static constexpr ansi_actions console_actions = {local_plain_write, execute_comm
 
 static void ansi_write(std::string_view text) {
     host_console_write_through(text);
-    ansi_parse(console_parser, text, console_actions);
+    if (!hold_text(text)) {
+        current_screen();
+        ansi_parse(console_parser, text, console_actions);
+    }
     output_since_key_check = true;
     draw_pending = true;
     int64_t now;
@@ -363,7 +516,7 @@ void local_write(std::string_view text) { local_screen.write(text); }
 // ---- window, cursor, colours ----
 
 void local_window(int left, int top, int right, int bottom) {
-    screen_record& s = console_screen;
+    screen_record& s = current_screen();
     if (left < 1 || top < 1 || right > local_columns || bottom > s.rows || left > right || top > bottom)
         return;
     s.window_left = left;
@@ -378,7 +531,7 @@ void full_window() { local_window(1, 1, local_columns, text_rows + 2); }
 void caller_window(int bottom_row) { local_window(1, 1, local_columns, bottom_row); }
 
 void local_goto(int column, int row) {
-    screen_record& s = console_screen;
+    screen_record& s = current_screen();
     if (column < 1) column = 1;
     if (row < 1) row = 1;
     if (column > s.window_right - s.window_left + 1 || row > s.window_bottom - s.window_top + 1) return;
@@ -386,40 +539,40 @@ void local_goto(int column, int row) {
     s.cursor_y = s.window_top + row - 1;
 }
 
-int local_where_x() { return console_screen.cursor_x - console_screen.window_left + 1; }
-int local_where_y() { return console_screen.cursor_y - console_screen.window_top + 1; }
+int local_where_x() { return current_screen().cursor_x - current_screen().window_left + 1; }
+int local_where_y() { return current_screen().cursor_y - current_screen().window_top + 1; }
 
 void local_clear() {
-    screen_record& s = console_screen;
+    screen_record& s = current_screen();
     for (int y = s.window_top; y <= s.window_bottom; y++) blank_cells(y, s.window_left, s.window_right);
     s.cursor_x = s.window_left;
     s.cursor_y = s.window_top;
 }
 
 void local_clear_eol() {
-    screen_record& s = console_screen;
+    screen_record& s = current_screen();
     blank_cells(s.cursor_y, s.cursor_x, s.window_right);
 }
 
-void normal_colors() { console_screen.attribute = 15; }
-void reverse_colors() { console_screen.attribute = 112; }
-void blink_colors() { console_screen.attribute = 240; }
-void remember_attribute() { console_screen.remembered_attribute = console_screen.attribute; }
-void restore_attribute() { console_screen.attribute = uint8_t(console_screen.remembered_attribute); }
-void set_text_attribute(uint8_t attribute) { console_screen.attribute = attribute; }
-uint8_t text_attribute() { return console_screen.attribute; }
+void normal_colors() { current_screen().attribute = 15; }
+void reverse_colors() { current_screen().attribute = 112; }
+void blink_colors() { current_screen().attribute = 240; }
+void remember_attribute() { current_screen().remembered_attribute = current_screen().attribute; }
+void restore_attribute() { current_screen().attribute = uint8_t(current_screen().remembered_attribute); }
+void set_text_attribute(uint8_t attribute) { current_screen().attribute = attribute; }
+uint8_t text_attribute() { return current_screen().attribute; }
 
 // The hardware cursor goes to row text_rows + 3, below the last row; the writing position
 // of the window is kept, as the text cursor of the screen writer is separate.
 void hide_cursor() {
-    console_screen.cursor_hidden = true;
+    current_screen().cursor_hidden = true;
     draw_pending = true;
     local_console_show_due();
 }
 
 bool take_local_resync() {
-    bool was = console_screen.resync;
-    console_screen.resync = false;
+    bool was = current_screen().resync;
+    current_screen().resync = false;
     return was;
 }
 
@@ -430,7 +583,7 @@ bool take_local_resync() {
 static host_cell draw_frame[local_max_rows][local_columns];
 
 void local_console_draw() {
-    screen_record& s = console_screen;
+    screen_record& s = current_screen();
     draw_pending = false;
     draw_gate.used = true;
     draw_gate.last_ms = host_coarse_ms();
@@ -491,12 +644,12 @@ uint8_t local_read_key() {
 cstr<80> local_row_text(int row) {
     cstr<80> out;
     if (row < 1 || row > local_max_rows) return out;
-    const host_cell* cells = screen_row_cells(console_screen, row);
+    const host_cell* cells = screen_row_cells(current_screen(), row);
     for (int x = 0; x < local_columns; x++) out.append_char(char(cells[x].glyph));
     return out;
 }
 
 host_cell local_cell(int column, int row) {
     if (column < 1 || column > local_columns || row < 1 || row > local_max_rows) return host_cell{};
-    return screen_row_cells(console_screen, row)[column - 1];
+    return screen_row_cells(current_screen(), row)[column - 1];
 }

@@ -128,7 +128,7 @@ void auto_pause() {
 }
 
 void force_more() {
-    console_screen.resync = false;
+    current_screen().resync = false;
     line_counter = int16_t(page_length() + 1);
 }
 
@@ -137,7 +137,7 @@ bool more_check() {
     if ((caller.end_of_call && !log_off_display) || line_counter >= line_counter_stopped) return true;
 
     // Output that positioned the local cursor: count the page from the cursor row.
-    if (console_screen.resync) {
+    if (current_screen().resync) {
         int row = local_where_y();
         if (row > 1 && row < text_rows && line_counter >= 2 && line_counter <= 99)
             line_counter = int16_t(row + 1);
@@ -188,7 +188,7 @@ bool more_check() {
     command_word = saved_word;
     last_color = saved_color;
     put_raw(last_color);
-    console_screen.resync = false;
+    current_screen().resync = false;
     return stop;
 }
 

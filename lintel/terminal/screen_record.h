@@ -35,7 +35,9 @@ struct screen_record {
     bool monochrome = false;           // video mode 7: no foreground on a coloured background
     int bells = 0;                     // BEL characters sounded (tests read it)
 };
-extern screen_record console_screen;
+// The record with all output so far in it (plain output may be held back until the record
+// is read: this puts it in first).
+screen_record& current_screen();
 
 // The cells of a screen row (1-based, absolute), 80 of them.
 inline host_cell* screen_row_cells(screen_record& s, int row) {

@@ -122,7 +122,7 @@ std::string screen_row(int n) {
 
 std::string screen_text() {
     std::string text;
-    for (int r = 1; r <= console_screen.rows; r++) {
+    for (int r = 1; r <= current_screen().rows; r++) {
         text += row(r);
         text += '\n';
     }

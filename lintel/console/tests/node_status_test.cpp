@@ -175,7 +175,7 @@ TEST(DosShell, RunsTheCommandProcessorAndComesBack) {
     EXPECT_NE(out.find("Sysop back from DOS at 10:00"), std::string::npos);
     EXPECT_EQ(out.find("Type EXIT"), std::string::npos);
     EXPECT_GE(line_counter, line_counter_aborted);  // the prompt is shown again
-    EXPECT_EQ(console_screen.window_bottom, 23);
+    EXPECT_EQ(current_screen().window_bottom, 23);
     EXPECT_EQ(row(24).substr(0, 2), " (");
     EXPECT_EQ(com_driver.receive.count, int(std::string("typed during the shell").size()));
 }

@@ -40,7 +40,7 @@ TEST(StatusLine, NormalLayoutForRemoteCaller) {
     EXPECT_EQ(local_cell(73, 24).attribute, 240);  // the sysop flag blinks
     EXPECT_EQ(local_cell(74, 24).attribute, 112);
     // The caller's window, cursor and colour are as they were.
-    EXPECT_EQ(console_screen.window_bottom, 23);
+    EXPECT_EQ(current_screen().window_bottom, 23);
     EXPECT_EQ(local_where_x(), 6);
     EXPECT_EQ(local_where_y(), 1);
     EXPECT_EQ(text_attribute(), 7);
@@ -147,11 +147,11 @@ TEST(StatusLine, DisplayOffBlanksTheScreenAndHidesTheCursor) {
     show_status_line(status_normal);
     for (int r = 1; r <= 25; r++) EXPECT_EQ(row(r), std::string(80, ' ')) << r;
     EXPECT_EQ(local_cell(1, 1).attribute, 7);
-    EXPECT_TRUE(console_screen.cursor_hidden);
+    EXPECT_TRUE(current_screen().cursor_hidden);
     EXPECT_EQ(local_where_x(), 1);
     EXPECT_EQ(local_where_y(), 1);
     show_status_line(status_normal);
-    EXPECT_TRUE(console_screen.cursor_hidden);
+    EXPECT_TRUE(current_screen().cursor_hidden);
 
     put_chars(caller.pcboard_sys, sys_display_switch, 2, "-1");
     show_status_line(status_normal);
@@ -166,7 +166,7 @@ TEST(StatusLine, OpenMovesOutputAboveAndCloseClearsTheRows) {
     local_write("last line");
     open_status_line();
     EXPECT_EQ(row(23), padded("last line", 80));
-    EXPECT_EQ(console_screen.window_bottom, 23);
+    EXPECT_EQ(current_screen().window_bottom, 23);
     EXPECT_EQ(local_where_x(), 1);
     EXPECT_EQ(local_where_y(), 23);
     EXPECT_EQ(row(24).substr(0, 10), " (19200E) ");
@@ -174,7 +174,7 @@ TEST(StatusLine, OpenMovesOutputAboveAndCloseClearsTheRows) {
     close_status_line();
     EXPECT_EQ(row(24), std::string(80, ' '));
     EXPECT_EQ(row(25), std::string(80, ' '));
-    EXPECT_EQ(console_screen.window_bottom, 25);
+    EXPECT_EQ(current_screen().window_bottom, 25);
     EXPECT_EQ(local_where_y(), 23);
 }
 
@@ -210,7 +210,7 @@ TEST(StatusLine, FiftyRowScreenUsesTheLastTwoRows) {
     show_status_line(status_help);
     EXPECT_EQ(row(49).substr(0, 6), "  Alt-");
     EXPECT_EQ(row(50).substr(0, 10), "  F2=Lkout");
-    EXPECT_EQ(console_screen.window_bottom, 48);
+    EXPECT_EQ(current_screen().window_bottom, 48);
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ TEST_F(PcboardFilesTest, PcboardDatLines) {
     EXPECT_EQ(heap_view(s.node_file_path), "C:\\PCB\\USERNET.DAT");
     EXPECT_EQ(heap_view(s.file_security_path), "C:\\PCB\\FSEC");
     // The console starts in the BBS's default colour.
-    EXPECT_EQ(console_screen.attribute & 0x70, 0x10);  // blue background
+    EXPECT_EQ(current_screen().attribute & 0x70, 0x10);  // blue background
 }
 
 TEST_F(PcboardFilesTest, ComPortOfLine52) {

@@ -83,7 +83,7 @@ TEST(LocalConsoleAnsi, ColourMapForEverySgrColour) {
 
 TEST(LocalConsoleAnsi, MonochromeDropsForegroundOnColouredBackground) {
     fresh_console();
-    console_screen.monochrome = true;
+    current_screen().monochrome = true;
     local_write("\x1b[31;44m");
     EXPECT_EQ(int(text_attribute()), 16);
     local_write("\x1b[0;31m");
@@ -98,13 +98,13 @@ TEST(LocalConsoleAnsi, CursorMovesSetResyncFlagOthersDoNot) {
     EXPECT_TRUE(take_local_resync());
     EXPECT_FALSE(take_local_resync());
     local_write("\x1b[u");
-    EXPECT_TRUE(console_screen.resync);
+    EXPECT_TRUE(current_screen().resync);
 }
 
 TEST(LocalConsoleWriter, ControlCharactersAndGlyphs) {
     fresh_console();
     local_write("\x07" "ab\bX\x0c\x01\x1a\xdb");
-    EXPECT_EQ(console_screen.bells, 1);
+    EXPECT_EQ(current_screen().bells, 1);
     EXPECT_EQ(row_text(1).substr(0, 6), std::string("aX\x0c\x01\x1a\xdb"));
     local_write("\r\b");  // BS at the left edge stays
     EXPECT_EQ(local_where_x(), 1);
@@ -138,7 +138,7 @@ TEST(LocalConsoleWriter, LongTextsWithLowGlyphsAndControlsAtAnyPlace) {
             EXPECT_EQ(row_text(1), rows[0]);
             EXPECT_EQ(row_text(2), rows[1]);
             EXPECT_EQ(local_where_x(), x + 1);
-            EXPECT_EQ(console_screen.bells, control == '\a' ? 1 : 0);
+            EXPECT_EQ(current_screen().bells, control == '\a' ? 1 : 0);
         }
     }
     // A run longer than the row wraps at the window's edge.
@@ -312,11 +312,77 @@ TEST(LocalConsoleWriter, ScrollingWindowsMatchAScreenThatMovesEveryCell) {
     }
 }
 
+// Output reaches the record at once or held back until the record is read, when lines
+// that scrolled away meanwhile are not put: either way the record is the reference's. The
+// record is read after runs of every length, short and long against the window's height.
+TEST(LocalConsoleWriter, HeldOutputLeavesTheRecordOfOutputPutAtOnce) {
+    struct window_case {
+        int screen_rows;
+        int left, top, right, bottom;
+    } cases[] = {{25, 1, 1, 80, 23}, {50, 1, 1, 80, 50}, {25, 11, 3, 70, 20}, {25, 1, 1, 80, 1}, {50, 1, 7, 80, 19}};
+    std::mt19937 random(2026);
+    const std::string words[] = {"\r\n", "\n", "\r", "\b", "\a", "\x01\x09\x0c\x0e", " ", "\xdb\xb0"};
+    for (const window_case& c : cases) {
+        fresh_console();
+        local_console_use_rows(c.screen_rows);
+        host_console.draw = copying_draw;
+        reference_screen ref;
+        for (auto& row : ref.cells)
+            for (auto& cell : row) cell = host_cell{' ', 7};
+        local_window(c.left, c.top, c.right, c.bottom);
+        ref.left = c.left, ref.top = c.top, ref.right = c.right, ref.bottom = c.bottom;
+        ref.x = c.left, ref.y = c.top;
+        for (int run = 0; run < 40; run++) {
+            SCOPED_TRACE("window " + std::to_string(c.left) + "," + std::to_string(c.top) + " run " +
+                         std::to_string(run));
+            int height = c.bottom - c.top + 1;
+            if (run % 3 == 2) {  // the attribute changes between runs, and the cursor moves up
+                uint8_t attribute = uint8_t(random());
+                set_text_attribute(attribute);
+                ref.attribute = attribute;
+                local_goto(1 + int(random() % 5), 1 + int(random() % unsigned(height)));
+                ref.x = c.left + local_where_x() - 1, ref.y = c.top + local_where_y() - 1;
+            }
+            // Few texts, about one to two windows of lines (where what the window held before
+            // may still show), or many.
+            int texts = int(random() % 3 == 0   ? random() % 8
+                            : random() % 2 == 0 ? height + int(random() % unsigned(height + 2))
+                                                : random() % 400);
+            for (int i = 0; i < texts; i++) {
+                std::string text;
+                switch (random() % 8) {
+                case 0: text = std::string(size_t(random() % 300), char('A' + random() % 26)); break;  // wraps
+                case 1:
+                    for (int w = int(random() % 12); w > 0; w--) text += words[random() % 8];
+                    break;
+                default:  // a display's line and its CR LF
+                    text = std::string(size_t(random() % 82), char('a' + random() % 26)) + "\r\n";
+                }
+                local_write(text);
+                ref.write(text);
+            }
+            local_console_draw();
+            ASSERT_EQ(local_where_x(), ref.x - c.left + 1);
+            ASSERT_EQ(local_where_y(), ref.y - c.top + 1);
+            for (int row = 1; row <= c.screen_rows; row++) {
+                for (int column = 1; column <= local_columns; column++) {
+                    host_cell want = ref.cells[row - 1][column - 1];
+                    host_cell got = local_cell(column, row), shown = drawn_cells[row - 1][column - 1];
+                    ASSERT_TRUE(got.glyph == want.glyph && got.attribute == want.attribute &&
+                                shown.glyph == want.glyph && shown.attribute == want.attribute)
+                        << "cell " << column << "," << row << ": " << int(got.glyph) << "/" << int(got.attribute)
+                        << " for " << int(want.glyph) << "/" << int(want.attribute);
+                }
+            }
+        }
+    }
+}
+
 TEST(LocalConsoleWindow, GotoClearAndWindowLimits) {
     fresh_console();
     local_window(11, 5, 20, 6);
-    EXPECT_EQ(console_screen.cursor_x, 11);
-    EXPECT_EQ(console_screen.cursor_y, 5);
+    EXPECT_EQ(current_screen().cursor_x, 11);
+    EXPECT_EQ(current_screen().cursor_y, 5);
     local_goto(3, 2);
     EXPECT_EQ(local_where_x(), 3);
     EXPECT_EQ(local_where_y(), 2);
@@ -326,7 +392,7 @@ TEST(LocalConsoleWindow, GotoClearAndWindowLimits) {
     EXPECT_EQ(local_where_x(), 1);
     EXPECT_EQ(local_where_y(), 1);
     local_window(0, 1, 80, 25);  // invalid: ignored
-    EXPECT_EQ(console_screen.window_left, 11);
+    EXPECT_EQ(current_screen().window_left, 11);
 
     full_window();
     local_write(std::string(80, '#'));
@@ -348,9 +414,9 @@ TEST(LocalConsoleWindow, ColourOperationsAndRememberedAttribute) {
     restore_attribute();
     EXPECT_EQ(text_attribute(), 15);
     hide_cursor();
-    EXPECT_TRUE(console_screen.cursor_hidden);
+    EXPECT_TRUE(current_screen().cursor_hidden);
     local_write("x");
-    EXPECT_FALSE(console_screen.cursor_hidden);
+    EXPECT_FALSE(current_screen().cursor_hidden);
 }
 
 int prepared_rows = 0;
@@ -385,7 +451,7 @@ TEST(LocalConsoleInit, RowsFromTheHostAndTheBiosSwitches) {
         SCOPED_TRACE("case " + std::to_string(c.number));
         EXPECT_EQ(direct_video, c.direct);
         EXPECT_EQ(int(text_rows), c.text_rows);
-        EXPECT_EQ(console_screen.window_bottom, c.text_rows + 2);
+        EXPECT_EQ(current_screen().window_bottom, c.text_rows + 2);
     }
     reset_host_env();
 }
@@ -417,7 +483,7 @@ TEST(LocalConsoleAnsi, RandomOutputKeepsTheCursorInTheWindow) {
             text += random() % 8 == 0 ? char(random() % 256) : alphabet[random() % (sizeof alphabet - 1)];
         }
         local_write(text);
-        const screen_record& s = console_screen;
+        const screen_record& s = current_screen();
         ASSERT_GE(s.cursor_x, s.window_left) << piece;
         ASSERT_LE(s.cursor_x, s.window_right) << piece;
         ASSERT_GE(s.cursor_y, s.window_top) << piece;

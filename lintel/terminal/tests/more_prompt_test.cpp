@@ -186,7 +186,7 @@ TEST(MoreCheck, LocalCursorRowResynchronises) {
     set_page_length(24);
     line_counter = 3;
     local_goto(1, 20);
-    console_screen.resync = true;
+    current_screen().resync = true;
     EXPECT_FALSE(more_check());
     EXPECT_EQ(line_counter, 21);
 }
@@ -253,10 +253,10 @@ TEST(AutoPause, OnlyWithOutputOnThePage) {
 TEST(ForceMore, NextCheckPrompts) {
     start_call();
     set_page_length(20);
-    console_screen.resync = true;
+    current_screen().resync = true;
     force_more();
     EXPECT_EQ(line_counter, 21);
-    EXPECT_FALSE(console_screen.resync);
+    EXPECT_FALSE(current_screen().resync);
     caller_types("\r");
     EXPECT_FALSE(more_check());
     EXPECT_EQ(count_of(sent(), more_prompt), 1u);

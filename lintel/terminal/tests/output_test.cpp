@@ -67,7 +67,7 @@ TEST_F(Output, PutRawTakesItsStepsInOrder) {
         SCOPED_TRACE(testing::Message() << "case " << number << ": " << c.what);
         EXPECT_EQ(sent(), c.to_caller);
         EXPECT_EQ(screen_row(1), c.screen);
-        EXPECT_EQ(console_screen.bells, c.bells);
+        EXPECT_EQ(current_screen().bells, c.bells);
         EXPECT_EQ(std::string(last_line.view()), c.last);
         EXPECT_EQ(std::string(type_ahead.view()), c.ahead);
     }
@@ -187,7 +187,7 @@ TEST_F(Output, PutLineLeavesWhatTextAndNewlineLeave) {
                 put_newline();
             }
             results[way] = {sent(), screen_row(1), screen_row(2), std::string(last_line.view()),
-                            std::string(type_ahead.view()), line_counter, console_screen.bells};
+                            std::string(type_ahead.view()), line_counter, current_screen().bells};
         }
         EXPECT_EQ(results[0].to_caller, results[1].to_caller);
         EXPECT_EQ(results[0].row1, results[1].row1);

@@ -358,24 +358,26 @@ screen_record& current_screen() {
     return console_screen;
 }
 
-// Whether none of 16 bytes is below 14 (the writer's controls are among those) or an escape.
-static bool no_control_or_escape_16(const uint8_t* bytes) {
+// Copies count bytes (16 or more) 16 at a time, the last part as a block ending with them,
+// and tells whether all of them are glyphs (none below 14, where the writer's controls are,
+// and no escape): one pass over the text, without a branch on where a control is.
+static bool copy_glyphs(char* to, const uint8_t* bytes, size_t count) {
     typedef uint8_t byte_block __attribute__((vector_size(16)));
-    byte_block block;
-    std::memcpy(&block, bytes, 16);
-    byte_block hits = byte_block(block < 14) | byte_block(block == 27);
+    byte_block block, hits = {};
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        std::memcpy(&block, bytes + i, 16);
+        hits |= byte_block(block < 14) | byte_block(block == 27);
+        std::memcpy(to + i, &block, 16);
+    }
+    if (i < count) {
+        std::memcpy(&block, bytes + count - 16, 16);
+        hits |= byte_block(block < 14) | byte_block(block == 27);
+        std::memcpy(to + count - 16, &block, 16);
+    }
     uint64_t halves[2];
     std::memcpy(halves, &hits, 16);
     return (halves[0] | halves[1]) == 0;
-}
-
-// Whether count bytes (16 or more) are all glyphs, looked at 16 at a time without finding
-// where the first control is: the last part as a block ending with the bytes.
-static bool glyphs_only(const uint8_t* bytes, size_t count) {
-    size_t i = 0;
-    for (; i + 16 <= count; i += 16)
-        if (!no_control_or_escape_16(bytes + i)) return false;
-    return i == count || no_control_or_escape_16(bytes + count - 16);
 }
 
 // Holds text back from the record when it is plain (no BEL, BS or escape, and no sequence
@@ -397,8 +399,14 @@ static bool hold_text(std::string_view text) {
     int column = held.column;
     int advances = held.advances;
     size_t at = 0;
-    // Nearly every text of a long display is a line of glyphs and its CR LF.
-    if (count >= 18 && bytes[count - 2] == 13 && bytes[count - 1] == 10 && glyphs_only(bytes, count - 2)) {
+    // Nearly every text of a long display is a line of glyphs and its CR LF: it is copied
+    // as it is looked at.
+    char* to = held.bytes + held.size;
+    bool copied = false;
+    if (count >= 18 && bytes[count - 2] == 13 && bytes[count - 1] == 10 && copy_glyphs(to, bytes, count - 2)) {
+        to[count - 2] = 13;
+        to[count - 1] = 10;
+        copied = true;
         int end_column = column + int(count) - 2;
         advances += (end_column < width ? 0 : end_column / width) + 1;
         column = 0;
@@ -427,7 +435,7 @@ static bool hold_text(std::string_view text) {
         else return false;  // held.size is unchanged: nothing of this text is held
         at = stop + 1;
     }
-    std::memcpy(held.bytes + held.size, text.data(), count);
+    if (!copied) std::memcpy(to, text.data(), count);
     held.size += count;
     held.column = column;
     held.advances = advances;

@@ -181,14 +181,18 @@ void put_spaces(int count) {
     put_raw(blanks);
 }
 
+// Whether the carrier look is due by the clock (the interval has passed, or the clock went back).
+static bool carrier_look_due(int64_t now) {
+    return now - last_carrier_check_ms >= carrier_check_interval_ms || now < last_carrier_check_ms;
+}
+
 void put_newline() {
     bool backed_up = com_driver.transmit.count > com_room_level;
     com_wait_room();
     if (!carrier_checked || backed_up || ++line_ends_unchecked >= line_ends_per_clock_look) {
         line_ends_unchecked = 0;
         int64_t now = host_monotonic_ms();
-        if (!carrier_checked || now - last_carrier_check_ms >= carrier_check_interval_ms ||
-            now < last_carrier_check_ms) {
+        if (!carrier_checked || carrier_look_due(now)) {
             carrier_checked = true;
             last_carrier_check_ms = now;
             check_carrier();
@@ -203,18 +207,24 @@ void put_text(std::string_view text) { put_raw(text); }  // put_raw cuts it to 2
 // A line and its end as one text when put_text and put_newline would do nothing between
 // them: no abort line, no local key, no debug log or printer, no leading bell, no carrier
 // look due at this line end and room in the queue for all of it. Everything else, and
-// what it leaves, is as the two calls leave it.
+// what it leaves, is as the two calls leave it. At a line end where put_newline looks at the
+// clock this looks too, and leaves the line to the two calls only when the look is due.
 static bool put_line_at_once(std::string_view text) {
     constexpr size_t most = 253;  // with CR LF, what one text carries
-    if (text.size() > most || !carrier_checked || line_ends_unchecked + 1 >= line_ends_per_clock_look ||
+    if (text.size() > most || !carrier_checked ||
         com_driver.transmit.count + int(text.size()) + 2 > com_room_level ||
         (!text.empty() && text.front() == bel) || !texts_may_join())
         return false;
+    if (line_ends_unchecked + 1 < line_ends_per_clock_look) {
+        line_ends_unchecked++;
+    } else {
+        if (carrier_look_due(host_monotonic_ms())) return false;
+        line_ends_unchecked = 0;
+    }
     char joined[most + 2];
     copy_short(joined, text.data(), text.size());
     joined[text.size()] = cr;
     joined[text.size() + 1] = lf;
-    line_ends_unchecked++;
     send_ending_with_line_end(std::string_view(joined, text.size() + 2));
     count_line();
     return true;

@@ -23,7 +23,7 @@
 static bool is_no(std::string_view answer) { return answer == "n" || answer == "N"; }
 
 // Text files are shown through a block of this size: a large screen in few reads.
-static constexpr int32_t text_file_block_size = 16384;
+static constexpr int32_t text_file_block_size = 32768;
 static uint8_t text_file_block[text_file_block_size];
 
 // Shows a text file line by line without macro expansion; a missing file shows the
@@ -39,6 +39,12 @@ static void show_text_file(std::string_view name, std::string_view not_found) {
     }
     cstr<255> line;
     while (!text_eof(file) && !caller.end_of_call) {
+        // The whole lines in the buffer go out together where nothing would come between them.
+        size_t put = put_ended_lines(text_buffered(file));
+        if (put > 0) {
+            text_skip(file, put);
+            continue;
+        }
         text_read_line(file, line);
         put_line(line);
     }

@@ -431,19 +431,25 @@ void com_close() {
     update_watch();
 }
 
-void com_send(std::string_view text) {
+void com_send(std::string_view text) { com_send_lines(text.substr(0, 255)); }
+
+void com_send_lines(std::string_view text) {
     com_driver.xoff_char = default_xoff_char;
     if (caller.com_port == 0 || com_driver.carrier_gone) return;
-    if (text.size() > 255) text = text.substr(0, 255);
     if (!interrupt_method()) {
         if (!line_ready()) return;
         if (bios_held_count == 0) {
             bios_send_text(text);
             return;
         }
+        bios_held_count = 0;
+        if (text.size() > 255) {
+            bios_send_text(std::string_view(bios_held, 1));
+            bios_send_text(text);
+            return;
+        }
         char joined[256];
         joined[0] = bios_held[0];
-        bios_held_count = 0;
         copy_short(joined + 1, text.data(), text.size());
         bios_send_text(std::string_view(joined, text.size() + 1));
         return;

@@ -56,6 +56,9 @@ void reset_com_driver();
 void com_open();
 void com_close();
 void com_send(std::string_view text);  // at most 255 bytes are sent
+// com_send for the kit's lines put together (output's put_ended_lines): the whole text, which
+// the caller keeps within the queue's room level.
+void com_send_lines(std::string_view text);
 // The BIOS method has no queue: the CR of a line end is held here until the LF that follows
 // it, so that both leave in one write. Any other driver call sends it first.
 void com_send_line_end_start(std::string_view cr);

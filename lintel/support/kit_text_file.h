@@ -77,6 +77,18 @@ inline bool text_eof(kit_text_file& file) {
         return text_buffer(file)[file.buffer_pos] == ctrl_z;
     return text_peek_char(file) == ctrl_z;
 }
+// The bytes the buffer holds from the reading position on, without a refill (empty when it
+// is used up), and taking count of them (at most what it holds): for a reader that takes
+// whole lines from the buffer where it can.
+inline std::string_view text_buffered(kit_text_file& file) {
+    if (file.mode != text_input || file.buffer_pos >= file.buffer_end) return {};
+    return std::string_view(reinterpret_cast<const char*>(text_buffer(file)) + file.buffer_pos,
+                            size_t(file.buffer_end - file.buffer_pos));
+}
+inline void text_skip(kit_text_file& file, size_t count) {
+    size_t held = text_buffered(file).size();
+    file.buffer_pos += int32_t(count < held ? count : held);
+}
 // A line as DOS text files are read: up to CR LF, a lone LF or a lone CR, Ctrl-Z (left in
 // place) or the end. The first capacity bytes go to out, the rest of the line is skipped;
 // returns how many went to out.

@@ -303,7 +303,7 @@ void local_plain_write(std::string_view text) {
 // attribute that plain text leaves alone) during that text, so the window holds nothing
 // but its last H lines, whatever it held and wherever the cursor stood before.
 constexpr size_t held_capacity = 32768;
-constexpr size_t held_text_most = 255;  // longer texts go to the record at once
+constexpr size_t held_text_most = 4096;  // longer texts go to the record at once
 constexpr int held_line_start_slots = 128;  // more line starts than twice the tallest window
 
 struct held_text_state {
@@ -358,28 +358,6 @@ screen_record& current_screen() {
     return console_screen;
 }
 
-// Copies count bytes (16 or more) 16 at a time, the last part as a block ending with them,
-// and tells whether all of them are glyphs (none below 14, where the writer's controls are,
-// and no escape): one pass over the text, without a branch on where a control is.
-static bool copy_glyphs(char* to, const uint8_t* bytes, size_t count) {
-    typedef uint8_t byte_block __attribute__((vector_size(16)));
-    byte_block block, hits = {};
-    size_t i = 0;
-    for (; i + 16 <= count; i += 16) {
-        std::memcpy(&block, bytes + i, 16);
-        hits |= byte_block(block < 14) | byte_block(block == 27);
-        std::memcpy(to + i, &block, 16);
-    }
-    if (i < count) {
-        std::memcpy(&block, bytes + count - 16, 16);
-        hits |= byte_block(block < 14) | byte_block(block == 27);
-        std::memcpy(to + count - 16, &block, 16);
-    }
-    uint64_t halves[2];
-    std::memcpy(halves, &hits, 16);
-    return (halves[0] | halves[1]) == 0;
-}
-
 // Holds text back from the record when it is plain (no BEL, BS or escape, and no sequence
 // open) and short; false when it must go to the record now. The cursor's column and the
 // line feeds and wraps are followed as the writer would move them.
@@ -398,44 +376,51 @@ static bool hold_text(std::string_view text) {
     const size_t count = text.size();
     int column = held.column;
     int advances = held.advances;
-    size_t at = 0;
-    // Nearly every text of a long display is a line of glyphs and its CR LF: it is copied
-    // as it is looked at.
     char* to = held.bytes + held.size;
-    bool copied = false;
-    if (count >= 18 && bytes[count - 2] == 13 && bytes[count - 1] == 10 && copy_glyphs(to, bytes, count - 2)) {
-        to[count - 2] = 13;
-        to[count - 1] = 10;
-        copied = true;
-        int end_column = column + int(count) - 2;
-        advances += (end_column < width ? 0 : end_column / width) + 1;
-        column = 0;
-        at = count;
-    }
-    while (at < count) {
-        size_t stop = at;
-        while (stop + 16 <= count) {
-            size_t hit = first_of_16<7, 8, 10, 13, 27>(bytes + stop);
-            stop += hit;
-            if (hit < 16) break;
+    // 16 bytes at a time: copied, looked at for a byte that stops holding (BEL, BS, escape),
+    // and their CRs and LFs taken in order. A last part shorter than a block is looked at
+    // as the block ending with the text, the bytes it looked at before left out.
+    size_t at = 0;  // where the glyphs since the last CR or LF begin
+    for (size_t block = 0; block < count; block += 16) {
+        size_t from = block;
+        uint32_t skip = 0;
+        if (count < 16) {
+            if (block == 0) {
+                for (size_t i = 0; i < count; i++)
+                    if (bytes[i] == 7 || bytes[i] == 8 || bytes[i] == 27) return false;
+            }
+        } else if (block + 16 > count) {
+            from = count - 16;
+            skip = uint32_t(block - from);
         }
-        if (stop + 16 > count)
-            while (stop < count && bytes[stop] != 7 && bytes[stop] != 8 && bytes[stop] != 10 &&
-                   bytes[stop] != 13 && bytes[stop] != 27)
-                stop++;
-        column += int(stop - at);
-        if (column >= width) {  // rare: a text wider than the window
-            advances += column / width;
-            column %= width;
+        uint32_t controls;
+        if (count < 16) {
+            controls = 0;
+            for (size_t i = 0; i < count; i++)
+                if (bytes[i] == 10 || bytes[i] == 13) controls |= 1u << i;
+        } else {
+            if (stops_in_16<7, 8, 27>(bytes + from) >> skip) return false;  // nothing is held
+            controls = stops_in_16<10, 13>(bytes + from) >> skip << skip;
+            std::memcpy(to + from, bytes + from, 16);
         }
-        if (stop == count) break;
-        uint8_t control = bytes[stop];
-        if (control == 10) advances++;
-        else if (control == 13) column = 0;
-        else return false;  // held.size is unchanged: nothing of this text is held
-        at = stop + 1;
+        for (; controls != 0; controls &= controls - 1) {
+            size_t stop = from + size_t(std::countr_zero(controls));
+            column += int(stop - at);
+            if (column >= width) {  // rare: a line wider than the window wraps
+                advances += column / width;
+                column %= width;
+            }
+            if (bytes[stop] == 10) advances++;
+            else column = 0;
+            at = stop + 1;
+        }
     }
-    if (!copied) std::memcpy(to, text.data(), count);
+    if (count < 16) std::memcpy(to, text.data(), count);
+    column += int(count - at);
+    if (column >= width) {
+        advances += column / width;
+        column %= width;
+    }
     held.size += count;
     held.column = column;
     held.advances = advances;

@@ -2,6 +2,9 @@
 // Colour sequences live in colors.cpp, macro expansion in macros.cpp.
 #include "lintel/terminal/output.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "lintel/console/sysop_keys.h"
@@ -11,6 +14,7 @@
 #include "lintel/control/pcboard_layout.h"
 #include "lintel/control/time_limits.h"
 #include "lintel/serial/com_driver.h"
+#include "lintel/support/byte_scan.h"
 #include "lintel/support/number_text.h"
 #include "lintel/support/short_copy.h"
 #include "lintel/terminal/line_input.h"
@@ -125,9 +129,46 @@ bool texts_may_join() {
 // one leave: last_line holds the LF the CR emptied it for.
 void send_ending_with_line_end(std::string_view text) {
     line_end_starts = false;
-    if (!caller.local_login) com_send(text);
+    if (!caller.local_login) com_send_lines(text);
     last_line = text.substr(text.size() - 1);
     if (caller.pcboard_sys[sys_display_switch] == '-') local_write(text);
+}
+
+// Finds the CRs, LFs and Ctrl-Zs of a text in order, from a mask of each block of 16 bytes
+// (blocks counted from the text's start), so that a block is looked at once.
+struct line_end_finder {
+    const uint8_t* bytes;
+    size_t size;   // the bytes there are to load
+    size_t limit;  // stops at or past this are not looked for
+    size_t block = SIZE_MAX;
+    uint32_t stops = 0;
+};
+
+void load_block(line_end_finder& f, size_t block) {
+    f.block = block;
+    if (block + 16 <= f.size) {
+        f.stops = stops_in_16<cr, lf, 26>(f.bytes + block);
+    } else {
+        f.stops = 0;
+        for (size_t i = block; i < f.size; i++)
+            if (f.bytes[i] == cr || f.bytes[i] == lf || f.bytes[i] == 26) f.stops |= 1u << (i - block);
+    }
+    if (f.limit - block < 16) f.stops &= (1u << (f.limit - block)) - 1;
+}
+
+// Where the first stop at or after from is; the limit when there is none before it.
+size_t next_line_end(line_end_finder& f, size_t from) {
+    if (from >= f.limit) return f.limit;
+    size_t block = from & ~size_t(15);
+    if (block != f.block) load_block(f, block);
+    uint32_t stops = f.stops >> (from - block) << (from - block);
+    while (stops == 0) {
+        block += 16;
+        if (block >= f.limit) return f.limit;
+        load_block(f, block);
+        stops = f.stops;
+    }
+    return block + size_t(std::countr_zero(stops));
 }
 
 // Line counting, within the counter's range.
@@ -234,6 +275,37 @@ void put_line(std::string_view text) {
     if (put_line_at_once(text)) return;
     put_text(text);
     put_newline();
+}
+
+size_t put_ended_lines(std::string_view text) {
+    constexpr size_t most = 253;  // as put_line_at_once
+    if (!carrier_checked || com_driver.transmit.count >= com_room_level || !texts_may_join()) return 0;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const size_t limit = std::min(text.size(), size_t(com_room_level - com_driver.transmit.count));
+    size_t end = 0;
+    int lines = 0;
+    int unchecked = line_ends_unchecked;
+    int64_t now = -1;  // the clock, read at the first line end that looks at it
+    line_end_finder finder{bytes, text.size(), limit};
+    while (end < limit && bytes[end] != bel) {
+        size_t stop = next_line_end(finder, end);
+        if (stop - end > most || stop + 1 >= limit || bytes[stop] != cr || bytes[stop + 1] != lf) break;
+        if (unchecked + 1 < line_ends_per_clock_look) {
+            unchecked++;
+        } else {
+            if (now < 0) now = host_monotonic_ms();
+            if (carrier_look_due(now)) break;
+            unchecked = 0;
+        }
+        end = stop + 2;
+        lines++;
+    }
+    if (lines == 0) return 0;
+    line_ends_unchecked = unchecked;
+    send_ending_with_line_end(text.substr(0, end));
+    int16_t ceiling = counting_ceiling(line_counter);
+    if (line_counter < ceiling) line_counter = int16_t(std::min(line_counter + lines, int(ceiling)));
+    return end;
 }
 
 void put_macro_text(std::string_view text) {

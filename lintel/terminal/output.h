@@ -41,6 +41,12 @@ void put_spaces(int count);
 void put_newline();
 void put_text(std::string_view text);
 void put_line(std::string_view text);
+// Puts the whole lines at the start of text, each ending in CR LF, as one text where put_line
+// would put each of them with its end and nothing would come between them (as put_line's
+// joined line: no abort line, local key, debug log or printer, no leading bell, room in the
+// queue, no carrier look due at a line end). What it leaves is what put_line of each line
+// leaves. Returns how many bytes it put; 0 when the first line must go through put_line.
+size_t put_ended_lines(std::string_view text);
 void put_macro_text(std::string_view text);
 void put_macro_line(std::string_view text);
 void erase_prompt_line(int extra);

@@ -41,6 +41,11 @@ constexpr int cts_poll_ms = 20;       // how often a held CTS is looked at again
 bool service_running = false;
 constexpr int sends_per_receive = 8;
 int sends_since_receive = 0;
+// Texts longer than a line that find the queue empty go to the line's buffer at once, as a
+// UART takes bytes while its queue is empty; the line is then read after as many bytes as
+// sends_per_receive hand-overs of the queue carry.
+constexpr size_t direct_text_least = 256;
+int direct_bytes_since_receive = 0;
 // What the door's wait was last told, so it is told again only on a change.
 int watched_input_fd = -2;
 int watched_output_fd = -2;
@@ -388,6 +393,7 @@ void com_service() {
     if (service_running || caller.com_port == 0 || !com_driver.line_open) return;
     if (!interrupt_method()) return;
     sends_since_receive = 0;
+    direct_bytes_since_receive = 0;
     service_running = true;
     receive_from_line();
     transmit_to_line();
@@ -431,6 +437,28 @@ void com_close() {
     update_watch();
 }
 
+namespace {
+
+// Hands text to the line while the transmit queue is empty and output may go; true when the
+// line took all of it, else the rest is left in text for the queue.
+bool send_direct(std::string_view& text) {
+    if (service_running || com_driver.transmit_busy || !com_driver.line_open || com_driver.output_paused ||
+        !(caller.cts_check_off || host_line.cts()))
+        return false;
+    int sent = host_line.write(reinterpret_cast<const uint8_t*>(text.data()), int(text.size()));
+    if (sent <= 0) return false;
+    com_driver.output_stuck = false;
+    text.remove_prefix(size_t(sent));
+    direct_bytes_since_receive += sent;
+    if (direct_bytes_since_receive >= sends_per_receive * com_room_level) {
+        direct_bytes_since_receive = 0;
+        com_service();
+    }
+    return text.empty();
+}
+
+}  // namespace
+
 void com_send(std::string_view text) { com_send_lines(text.substr(0, 255)); }
 
 void com_send_lines(std::string_view text) {
@@ -455,6 +483,7 @@ void com_send_lines(std::string_view text) {
         return;
     }
     com_queue& q = com_driver.transmit;
+    if (q.count == 0 && text.size() >= direct_text_least && send_direct(text)) return;
     if (q.count > com_send_limit) com_wait_room();
     int room = com_queue_size - q.count;
     int count = int(text.size()) < room ? int(text.size()) : room;  // a full queue drops the rest

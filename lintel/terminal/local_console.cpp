@@ -325,6 +325,14 @@ static void drop_held_text() {
     held.line_starts = 0;
 }
 
+// The held text so far ends where a line starts: at a line feed, in the first column.
+static void note_line_start() {
+    int slot = held.line_starts % held_line_start_slots;
+    held.line_start_offset[slot] = uint32_t(held.size);
+    held.line_start_advances[slot] = held.advances;
+    held.line_starts++;
+}
+
 // Puts the held text into the record: all of it, or from the latest line start that the
 // window's height of lines follows, on a blank window with the cursor on its last row.
 static void put_held_text() {
@@ -424,12 +432,27 @@ static bool hold_text(std::string_view text) {
     held.size += count;
     held.column = column;
     held.advances = advances;
-    if (bytes[count - 1] == 10 && column == 0) {
-        int slot = held.line_starts % held_line_start_slots;
-        held.line_start_offset[slot] = uint32_t(held.size);
-        held.line_start_advances[slot] = advances;
-        held.line_starts++;
+    if (bytes[count - 1] == 10 && column == 0) note_line_start();
+    return true;
+}
+
+// Holds lines of glyphs that the caller has looked at, when none of them can wrap.
+static bool hold_plain_lines(std::string_view text, int lines, int longest) {
+    if (text.empty() || text.size() > held_text_most || console_parser.in_sequence) return false;
+    screen_record& s = console_screen;
+    if (held.size == 0) {
+        if (s.cursor_x < s.window_left || s.cursor_x > s.window_right) return false;
+        held.column = s.cursor_x - s.window_left;
+    } else if (text.size() > held_capacity - held.size) {
+        put_held_text();
+        return hold_plain_lines(text, lines, longest);
     }
+    if (held.column + longest >= s.window_right - s.window_left + 1) return false;
+    std::memcpy(held.bytes + held.size, text.data(), text.size());
+    held.size += text.size();
+    held.column = 0;
+    held.advances += lines;
+    note_line_start();
     return true;
 }
 
@@ -492,19 +515,33 @@ static void execute_command(const ansi_command& c) {
 
 static constexpr ansi_actions console_actions = {local_plain_write, execute_command};
 
-static void ansi_write(std::string_view text) {
-    host_console_write_through(text);
-    if (!hold_text(text)) {
-        current_screen();
-        ansi_parse(console_parser, text, console_actions);
-    }
+// After every text: the draw is due, and the key gate knows that output runs.
+static void note_output() {
     output_since_key_check = true;
     draw_pending = true;
     int64_t now;
     if (look_at_clock(draw_look, now)) show_due_at(now);
 }
 
+static void ansi_write(std::string_view text) {
+    host_console_write_through(text);
+    if (!hold_text(text)) {
+        current_screen();
+        ansi_parse(console_parser, text, console_actions);
+    }
+    note_output();
+}
+
 void local_write(std::string_view text) { local_screen.write(text); }
+
+void local_write_plain_lines(std::string_view text, int lines, int longest) {
+    if (local_screen.write != ansi_write || !hold_plain_lines(text, lines, longest)) {
+        local_write(text);
+        return;
+    }
+    host_console_write_through(text);
+    note_output();
+}
 
 // ---- window, cursor, colours ----
 

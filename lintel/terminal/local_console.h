@@ -23,6 +23,9 @@ extern local_screen_device local_screen;
 
 // Writes through local_screen (put_raw and the kit's direct messages use this).
 void local_write(std::string_view text);
+// local_write of text that the caller has looked at: `lines` lines, each of glyphs (no BEL,
+// BS or escape) and its CR LF, none longer than `longest` glyphs.
+void local_write_plain_lines(std::string_view text, int lines, int longest);
 // The plain screen writer alone (no escape sequences interpreted).
 void local_plain_write(std::string_view text);
 

@@ -126,12 +126,15 @@ bool texts_may_join() {
 }
 
 // Sends text that ends with a line end's CR LF as one text, leaving what the texts one by
-// one leave: last_line holds the LF the CR emptied it for.
-void send_ending_with_line_end(std::string_view text) {
+// one leave: last_line holds the LF the CR emptied it for. plain_lines > 0: the text is that
+// many lines of glyphs, each with its CR LF, none longer than longest.
+void send_ending_with_line_end(std::string_view text, int plain_lines = 0, int longest = 0) {
     line_end_starts = false;
     if (!caller.local_login) com_send_lines(text);
     last_line = text.substr(text.size() - 1);
-    if (caller.pcboard_sys[sys_display_switch] == '-') local_write(text);
+    if (caller.pcboard_sys[sys_display_switch] != '-') return;
+    if (plain_lines > 0) local_write_plain_lines(text, plain_lines, longest);
+    else local_write(text);
 }
 
 // Finds the CRs, LFs and Ctrl-Zs of a text in order, from a mask of each block of 16 bytes
@@ -142,16 +145,21 @@ struct line_end_finder {
     size_t limit;  // stops at or past this are not looked for
     size_t block = SIZE_MAX;
     uint32_t stops = 0;
+    bool screen_controls = false;  // a BEL, BS or ESC among the blocks loaded
 };
 
 void load_block(line_end_finder& f, size_t block) {
     f.block = block;
     if (block + 16 <= f.size) {
         f.stops = stops_in_16<cr, lf, 26>(f.bytes + block);
+        if (stops_in_16<bel, 8, 27>(f.bytes + block)) f.screen_controls = true;
     } else {
         f.stops = 0;
-        for (size_t i = block; i < f.size; i++)
-            if (f.bytes[i] == cr || f.bytes[i] == lf || f.bytes[i] == 26) f.stops |= 1u << (i - block);
+        for (size_t i = block; i < f.size; i++) {
+            uint8_t c = f.bytes[i];
+            if (c == cr || c == lf || c == 26) f.stops |= 1u << (i - block);
+            if (c == bel || c == 8 || c == 27) f.screen_controls = true;
+        }
     }
     if (f.limit - block < 16) f.stops &= (1u << (f.limit - block)) - 1;
 }
@@ -284,6 +292,7 @@ size_t put_ended_lines(std::string_view text) {
     const size_t limit = std::min(text.size(), size_t(com_room_level - com_driver.transmit.count));
     size_t end = 0;
     int lines = 0;
+    size_t longest = 0;
     int unchecked = line_ends_unchecked;
     int64_t now = -1;  // the clock, read at the first line end that looks at it
     line_end_finder finder{bytes, text.size(), limit};
@@ -297,12 +306,15 @@ size_t put_ended_lines(std::string_view text) {
             if (carrier_look_due(now)) break;
             unchecked = 0;
         }
+        longest = std::max(longest, stop - end);
         end = stop + 2;
         lines++;
     }
     if (lines == 0) return 0;
     line_ends_unchecked = unchecked;
-    send_ending_with_line_end(text.substr(0, end));
+    // The screen takes lines of glyphs without looking at them again (the blocks looked at
+    // may reach past the last line: a control there only costs that look).
+    send_ending_with_line_end(text.substr(0, end), finder.screen_controls ? 0 : lines, int(longest));
     int16_t ceiling = counting_ceiling(line_counter);
     if (line_counter < ceiling) line_counter = int16_t(std::min(line_counter + lines, int(ceiling)));
     return end;

@@ -256,6 +256,42 @@ TEST_F(ComDriver, QueuedOutputLeavesInFewWrites) {
     EXPECT_EQ(fake_line.from_door.substr(50 + 120), expected);
 }
 
+// Lines put together (put_ended_lines) reach the line at once while the queue is empty, and
+// queue behind what it holds otherwise, what the line does not take, and while held by XOFF.
+TEST_F(ComDriver, LongTextsGoToTheLineAtOnceWhileTheQueueIsEmpty) {
+    open_port(false);
+    const std::string block(600, 'b'), other(600, 'o');
+    com_send_lines(block);
+    EXPECT_EQ(fake_line.from_door, block);
+    EXPECT_EQ(com_driver.transmit.count, 0);
+
+    com_send("short");  // a line's text waits in the queue as before
+    com_send_lines(other);
+    EXPECT_EQ(fake_line.from_door, block);
+    EXPECT_EQ(com_driver.transmit.count, 605);
+    com_flush();
+    EXPECT_EQ(fake_line.from_door, block + "short" + other);
+
+    fake_line.from_door.clear();
+    fake_line.write_room = 100;  // the line takes part of it: the rest queues, in order
+    com_send_lines(block);
+    EXPECT_EQ(com_driver.transmit.count, 500);
+    fake_line.write_room = -1;
+    com_flush();
+    EXPECT_EQ(fake_line.from_door, block);
+
+    fake_line.from_door.clear();
+    fake_line.to_door = "\x13";  // XOFF: nothing leaves until any byte resumes
+    EXPECT_FALSE(com_char_ready());
+    com_send_lines(block);
+    EXPECT_EQ(fake_line.from_door, "");
+    EXPECT_EQ(com_driver.transmit.count, 600);
+    fake_line.to_door = "x";
+    EXPECT_FALSE(com_char_ready());
+    com_flush();
+    EXPECT_EQ(fake_line.from_door, block);
+}
+
 TEST_F(ComDriver, TextWaitsForRoomAbove2700UntilTheQueueIsDownTo2400) {
     open_port(false);
     fake_line.write_room = 0;
@@ -533,6 +569,18 @@ TEST_F(ComDriver, CtrlKDuringLongOutputIsTakenWithinAFewQueues) {
     EXPECT_TRUE(fake_line.to_door.empty());
     EXPECT_LE(queued, 10 * com_queue_size);
     EXPECT_GE(fake_line.drop_calls, 1);
+
+    // Lines put together go to the line at once: it is read as often, by the bytes.
+    fake_line.to_door = "\x0b";
+    int drops = fake_line.drop_calls;
+    queued = 0;
+    while (!fake_line.to_door.empty() && queued < 1000000) {
+        com_send_lines(std::string(2000, 'y'));
+        queued += 2000;
+    }
+    EXPECT_TRUE(fake_line.to_door.empty());
+    EXPECT_LE(queued, 10 * com_queue_size);
+    EXPECT_GT(fake_line.drop_calls, drops);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -196,6 +197,86 @@ TEST_F(Output, PutLineLeavesWhatTextAndNewlineLeave) {
         EXPECT_EQ(results[0].ahead, results[1].ahead);
         EXPECT_EQ(results[0].counter, results[1].counter);
         EXPECT_EQ(results[0].bells, results[1].bells);
+    }
+}
+
+// Splits off a line as the text file reader takes it: up to CR LF, a lone LF or a lone CR,
+// at most 255 characters kept.
+std::string take_line(std::string_view& text) {
+    size_t end = text.find_first_of("\r\n");
+    if (end == std::string_view::npos) end = text.size();
+    std::string line(text.substr(0, std::min<size_t>(end, 255)));
+    size_t next = end;
+    if (next < text.size()) next += text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n' ? 2 : 1;
+    text.remove_prefix(next);
+    return line;
+}
+
+// A display's whole lines put together leave what put_line of each leaves, on both methods
+// and with each thing that must keep them apart somewhere among them.
+TEST_F(Output, EndedLinesPutTogetherLeaveWhatPutLineLeaves) {
+    auto lines_of = [](int count, size_t width) {
+        std::string text;
+        for (int i = 0; i < count; i++) text += std::string(width, char('a' + i % 26)) + "\r\n";
+        return text;
+    };
+    const struct {
+        const char* what;
+        std::string text;
+        std::string keys;
+        int16_t counter;
+    } cases[] = {
+        {"lines of a display", lines_of(100, 78), "", 1},
+        {"more than the queue's room", lines_of(60, 200), "", 1},
+        {"253, 254 and 300 characters", lines_of(2, 253) + lines_of(1, 254) + lines_of(1, 300) + lines_of(3, 5), "", 1},
+        {"lone LF and lone CR ends", "one\ntwo\rthree\r\nfour\r\n", "", 1},
+        {"bells, a colour and a backspace", "\aring\r\nin\ax\r\n\x1b[1;33mY\x1b[0m\r\nb\bs\r\n" + lines_of(30, 60), "", 1},
+        {"the last line without an end", lines_of(5, 40) + "prompt", "", 1},
+        {"a local key waiting", lines_of(20, 70), "k", 1},
+        {"lines wider than the screen", lines_of(10, 100) + lines_of(40, 79) + lines_of(3, 80), "", 1},
+        {"lines as wide as the screen", lines_of(150, 80), "", 1},
+        {"counting up to its ceiling", lines_of(40, 10), "", 990},
+        {"non-stop", lines_of(40, 10), "", line_counter_non_stop},
+    };
+    for (bool bios : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(bios ? "BIOS: " : "interrupt: ") + c.what);
+            struct result {
+                std::string to_caller, screen, last, ahead;
+                int16_t counter;
+                int bells, x, y;
+            } results[2];
+            for (int way = 0; way < 2; way++) {
+                start_call(test_day_at(14, 5));
+                if (!bios) {
+                    caller.bios_method = false;
+                    com_open();
+                }
+                for (int i = 0; i < 20; i++) put_line("warm");  // the first line ends look for carrier
+                com_flush();
+                forget_sent();
+                local_clear();
+                line_counter = c.counter;
+                host_console_feed_keys(c.keys);
+                std::string_view text = c.text;
+                while (!text.empty()) {
+                    size_t put = way == 0 ? put_ended_lines(text) : 0;
+                    if (put > 0) text.remove_prefix(put);
+                    else put_line(take_line(text));
+                }
+                com_flush();
+                results[way] = {sent(), screen_text(), std::string(last_line.view()), std::string(type_ahead.view()),
+                                line_counter, current_screen().bells, local_where_x(), local_where_y()};
+            }
+            EXPECT_EQ(results[0].to_caller, results[1].to_caller);
+            EXPECT_EQ(results[0].screen, results[1].screen);
+            EXPECT_EQ(results[0].last, results[1].last);
+            EXPECT_EQ(results[0].ahead, results[1].ahead);
+            EXPECT_EQ(results[0].counter, results[1].counter);
+            EXPECT_EQ(results[0].bells, results[1].bells);
+            EXPECT_EQ(results[0].x, results[1].x);
+            EXPECT_EQ(results[0].y, results[1].y);
+        }
     }
 }
 

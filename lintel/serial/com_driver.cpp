@@ -362,6 +362,8 @@ void reset_com_driver() {
     com_driver = com_driver_state();
     bios_held_count = 0;
     service_running = false;
+    sends_since_receive = 0;
+    direct_bytes_since_receive = 0;
     purged_by_caller = false;
     watched_input_fd = -2;
     watched_output_fd = -2;

@@ -33,3 +33,21 @@ size_t first_of_16(const uint8_t* bytes) {
     uint32_t mask = stops_in_16<stops...>(bytes);
     return mask ? size_t(std::countr_zero(mask)) : 16;
 }
+
+// A bit for each of 16 bytes below limit, bit 0 for the first byte: one unsigned compare
+// of the block, so that a scan for several control codes passes over text without any in
+// a few instructions.
+template <uint8_t limit>
+uint32_t bytes_below_16(const uint8_t* bytes) {
+    typedef uint8_t byte_block __attribute__((vector_size(16)));
+    byte_block block;
+    std::memcpy(&block, bytes, 16);
+    byte_block hits = byte_block(block < limit);
+#if defined(__SSE2__)
+    return uint32_t(_mm_movemask_epi8(__m128i(hits)));
+#else
+    uint32_t mask = 0;
+    for (int i = 0; i < 16; i++) mask |= uint32_t(hits[i] & 1) << i;
+    return mask;
+#endif
+}

@@ -302,7 +302,7 @@ void local_plain_write(std::string_view text) {
 // 2H - 1 lines from the first column, every row in it was scrolled in (blank, in the one
 // attribute that plain text leaves alone) during that text, so the window holds nothing
 // but its last H lines, whatever it held and wherever the cursor stood before.
-constexpr size_t held_capacity = 32768;
+constexpr size_t held_capacity = 131072;
 constexpr size_t held_text_most = 4096;  // longer texts go to the record at once
 constexpr int held_line_start_slots = 128;  // more line starts than twice the tallest window
 
@@ -366,87 +366,92 @@ screen_record& current_screen() {
     return console_screen;
 }
 
-// Holds text back from the record when it is plain (no BEL, BS or escape, and no sequence
-// open) and short; false when it must go to the record now. The cursor's column and the
-// line feeds and wraps are followed as the writer would move them.
-static bool hold_text(std::string_view text) {
-    if (text.empty() || text.size() > held_text_most || console_parser.in_sequence) return false;
-    screen_record& s = console_screen;
+// Makes the held text ready to take size more bytes: what it holds is put into the record
+// first when they would not fit. False when text of that size is not held at all.
+static bool ready_to_hold(size_t size) {
+    if (size == 0 || size > held_text_most || console_parser.in_sequence) return false;
+    const screen_record& s = console_screen;
     if (held.size == 0) {
         if (s.cursor_x < s.window_left || s.cursor_x > s.window_right) return false;
         held.column = s.cursor_x - s.window_left;
-    } else if (text.size() > held_capacity - held.size) {
-        put_held_text();
-        return hold_text(text);
+        return true;
     }
-    const int width = s.window_right - s.window_left + 1;
+    if (size > held_capacity - held.size) {
+        put_held_text();  // starts again at the cursor this leaves
+        return ready_to_hold(size);
+    }
+    return true;
+}
+
+// How the writer moves the cursor over held text: its column, and the line feeds and wraps.
+struct held_motion {
+    int column;
+    int advances;
+    size_t glyphs_from;  // where the glyphs since the last CR or LF begin
+    int width;           // the window's
+};
+
+// The glyphs up to `end` go on from the column, wrapping at the window's edge.
+static void follow_glyphs(held_motion& m, size_t end) {
+    m.column += int(end - m.glyphs_from);
+    if (m.column >= m.width) {  // rare: a line wider than the window wraps
+        m.advances += m.column / m.width;
+        m.column %= m.width;
+    }
+}
+
+// The CRs and LFs marked in controls (bit i for bytes[from + i]), in order.
+static void follow_controls(held_motion& m, const uint8_t* bytes, size_t from, uint32_t controls) {
+    for (; controls != 0; controls &= controls - 1) {
+        size_t stop = from + size_t(std::countr_zero(controls));
+        follow_glyphs(m, stop);
+        if (bytes[stop] == 10) m.advances++;
+        else m.column = 0;
+        m.glyphs_from = stop + 1;
+    }
+}
+
+// Holds text back from the record when it is plain (no BEL, BS or escape, and no sequence
+// open) and short; false when it must go to the record now.
+static bool hold_text(std::string_view text) {
+    if (!ready_to_hold(text.size())) return false;
+    const screen_record& s = console_screen;
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const size_t count = text.size();
-    int column = held.column;
-    int advances = held.advances;
     char* to = held.bytes + held.size;
-    // 16 bytes at a time: copied, looked at for a byte that stops holding (BEL, BS, escape),
-    // and their CRs and LFs taken in order. A last part shorter than a block is looked at
-    // as the block ending with the text, the bytes it looked at before left out.
-    size_t at = 0;  // where the glyphs since the last CR or LF begin
-    for (size_t block = 0; block < count; block += 16) {
-        size_t from = block;
-        uint32_t skip = 0;
-        if (count < 16) {
-            if (block == 0) {
-                for (size_t i = 0; i < count; i++)
-                    if (bytes[i] == 7 || bytes[i] == 8 || bytes[i] == 27) return false;
-            }
-        } else if (block + 16 > count) {
-            from = count - 16;
-            skip = uint32_t(block - from);
+    held_motion m{held.column, held.advances, 0, s.window_right - s.window_left + 1};
+    if (count < 16) {
+        uint32_t controls = 0;
+        for (size_t i = 0; i < count; i++) {
+            if (bytes[i] == 7 || bytes[i] == 8 || bytes[i] == 27) return false;
+            if (bytes[i] == 10 || bytes[i] == 13) controls |= 1u << i;
         }
-        uint32_t controls;
-        if (count < 16) {
-            controls = 0;
-            for (size_t i = 0; i < count; i++)
-                if (bytes[i] == 10 || bytes[i] == 13) controls |= 1u << i;
-        } else {
+        follow_controls(m, bytes, 0, controls);
+        std::memcpy(to, bytes, count);
+    } else {
+        // 16 bytes at a time: looked at for a byte that stops holding, their CRs and LFs
+        // followed, and copied. A last part shorter than a block is looked at as the block
+        // ending with the text, the bytes looked at before left out.
+        for (size_t block = 0; block < count; block += 16) {
+            size_t from = std::min(block, count - 16);
+            uint32_t skip = uint32_t(block - from);
             if (stops_in_16<7, 8, 27>(bytes + from) >> skip) return false;  // nothing is held
-            controls = stops_in_16<10, 13>(bytes + from) >> skip << skip;
+            follow_controls(m, bytes, from, stops_in_16<10, 13>(bytes + from) >> skip << skip);
             std::memcpy(to + from, bytes + from, 16);
         }
-        for (; controls != 0; controls &= controls - 1) {
-            size_t stop = from + size_t(std::countr_zero(controls));
-            column += int(stop - at);
-            if (column >= width) {  // rare: a line wider than the window wraps
-                advances += column / width;
-                column %= width;
-            }
-            if (bytes[stop] == 10) advances++;
-            else column = 0;
-            at = stop + 1;
-        }
     }
-    if (count < 16) std::memcpy(to, text.data(), count);
-    column += int(count - at);
-    if (column >= width) {
-        advances += column / width;
-        column %= width;
-    }
+    follow_glyphs(m, count);
     held.size += count;
-    held.column = column;
-    held.advances = advances;
-    if (bytes[count - 1] == 10 && column == 0) note_line_start();
+    held.column = m.column;
+    held.advances = m.advances;
+    if (bytes[count - 1] == 10 && m.column == 0) note_line_start();
     return true;
 }
 
 // Holds lines of glyphs that the caller has looked at, when none of them can wrap.
 static bool hold_plain_lines(std::string_view text, int lines, int longest) {
-    if (text.empty() || text.size() > held_text_most || console_parser.in_sequence) return false;
-    screen_record& s = console_screen;
-    if (held.size == 0) {
-        if (s.cursor_x < s.window_left || s.cursor_x > s.window_right) return false;
-        held.column = s.cursor_x - s.window_left;
-    } else if (text.size() > held_capacity - held.size) {
-        put_held_text();
-        return hold_plain_lines(text, lines, longest);
-    }
+    if (!ready_to_hold(text.size())) return false;
+    const screen_record& s = console_screen;
     if (held.column + longest >= s.window_right - s.window_left + 1) return false;
     std::memcpy(held.bytes + held.size, text.data(), text.size());
     held.size += text.size();

@@ -148,7 +148,7 @@ struct line_end_finder {
     bool screen_controls = false;  // a BEL, BS or ESC among the blocks loaded
 };
 
-void load_block(line_end_finder& f, size_t block) {
+inline void load_block(line_end_finder& f, size_t block) {
     f.block = block;
     if (block + 16 <= f.size) {
         f.stops = stops_in_16<cr, lf, 26>(f.bytes + block);
@@ -171,7 +171,9 @@ size_t next_line_end(line_end_finder& f, size_t from) {
     if (block != f.block) load_block(f, block);
     uint32_t stops = f.stops >> (from - block) << (from - block);
     while (stops == 0) {
-        block += 16;
+        // Most blocks of a display hold no control code at all: one compare passes each.
+        do block += 16;
+        while (block + 16 <= f.size && block < f.limit && bytes_below_16<32>(f.bytes + block) == 0);
         if (block >= f.limit) return f.limit;
         load_block(f, block);
         stops = f.stops;

@@ -36,7 +36,8 @@ constexpr uint8_t extended_key = 0;
 constexpr int printer_echo_limit = 128;  // the printer gets at most this much of one text
 // Line ends look for a lost carrier at most this often: a look costs system calls, and a
 // long display would otherwise make them at every line. Even the clock is read only at
-// every 16th line end, or where the line is backed up and the line end waits anyway.
+// every 16th line end, or where the line is backed up and the line end waits anyway, and
+// then the coarse clock: a timer tick's lateness does not matter to a 20 ms interval.
 constexpr int64_t carrier_check_interval_ms = 20;
 constexpr int line_ends_per_clock_look = 16;
 int64_t last_carrier_check_ms = 0;
@@ -242,7 +243,7 @@ void put_newline() {
     com_wait_room();
     if (!carrier_checked || backed_up || ++line_ends_unchecked >= line_ends_per_clock_look) {
         line_ends_unchecked = 0;
-        int64_t now = host_monotonic_ms();
+        int64_t now = host_coarse_ms();
         if (!carrier_checked || carrier_look_due(now)) {
             carrier_checked = true;
             last_carrier_check_ms = now;
@@ -269,7 +270,7 @@ static bool put_line_at_once(std::string_view text) {
     if (line_ends_unchecked + 1 < line_ends_per_clock_look) {
         line_ends_unchecked++;
     } else {
-        if (carrier_look_due(host_monotonic_ms())) return false;
+        if (carrier_look_due(host_coarse_ms())) return false;
         line_ends_unchecked = 0;
     }
     char joined[most + 2];
@@ -304,7 +305,7 @@ size_t put_ended_lines(std::string_view text) {
         if (unchecked + 1 < line_ends_per_clock_look) {
             unchecked++;
         } else {
-            if (now < 0) now = host_monotonic_ms();
+            if (now < 0) now = host_coarse_ms();
             if (carrier_look_due(now)) break;
             unchecked = 0;
         }

@@ -9,15 +9,19 @@
 #include <emmintrin.h>
 #endif
 
-// A bit for each of 16 bytes equal to one of stops, bit 0 for the first byte. The bytes are
-// compared at once (the compiler's vector extension: SSE2 on x86-64, plain words elsewhere);
-// each lane gives 0 or 0xFF, and SSE2 gathers the lanes' top bits in one instruction.
-template <uint8_t... stops>
-uint32_t stops_in_16(const uint8_t* bytes) {
-    typedef uint8_t byte_block __attribute__((vector_size(16)));
+// 16 bytes compared at once (the compiler's vector extension: SSE2 on x86-64, plain words
+// elsewhere); each lane of a comparison gives 0 or 0xFF.
+typedef uint8_t byte_block __attribute__((vector_size(16)));
+
+inline byte_block load_16(const uint8_t* bytes) {
     byte_block block;
     std::memcpy(&block, bytes, 16);
-    byte_block hits = (byte_block(block == stops) | ...);
+    return block;
+}
+
+// A bit for each lane that a comparison set, bit 0 for the first: SSE2 gathers the lanes'
+// top bits in one instruction.
+inline uint32_t lanes_set(byte_block hits) {
 #if defined(__SSE2__)
     return uint32_t(_mm_movemask_epi8(__m128i(hits)));
 #else
@@ -25,6 +29,13 @@ uint32_t stops_in_16(const uint8_t* bytes) {
     for (int i = 0; i < 16; i++) mask |= uint32_t(hits[i] & 1) << i;
     return mask;
 #endif
+}
+
+// A bit for each of 16 bytes equal to one of stops, bit 0 for the first byte.
+template <uint8_t... stops>
+uint32_t stops_in_16(const uint8_t* bytes) {
+    byte_block block = load_16(bytes);
+    return lanes_set((byte_block(block == stops) | ...));
 }
 
 // Where the first byte equal to one of stops is among 16 bytes, 16 when none is.
@@ -39,15 +50,5 @@ size_t first_of_16(const uint8_t* bytes) {
 // a few instructions.
 template <uint8_t limit>
 uint32_t bytes_below_16(const uint8_t* bytes) {
-    typedef uint8_t byte_block __attribute__((vector_size(16)));
-    byte_block block;
-    std::memcpy(&block, bytes, 16);
-    byte_block hits = byte_block(block < limit);
-#if defined(__SSE2__)
-    return uint32_t(_mm_movemask_epi8(__m128i(hits)));
-#else
-    uint32_t mask = 0;
-    for (int i = 0; i < 16; i++) mask |= uint32_t(hits[i] & 1) << i;
-    return mask;
-#endif
+    return lanes_set(byte_block(load_16(bytes) < limit));
 }

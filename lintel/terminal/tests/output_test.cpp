@@ -152,6 +152,30 @@ TEST_F(Output, NewlineCountsLinesSignedWithinTheirRange) {
 
 // put_line leaves what put_text and put_newline leave, whether it sends the line and its end
 // as one text or not: the caller's bytes, the screen, last_line, the counter and the keys.
+// What output leaves behind, for two ways of putting the same text to be compared.
+struct left_behind {
+    std::string to_caller, screen, last, ahead;
+    int16_t counter = 0;
+    int bells = 0, x = 0, y = 0;
+};
+
+left_behind what_output_left() {
+    com_flush();  // the interrupt method's queue reaches the line
+    return {sent(), screen_text(), std::string(last_line.view()), std::string(type_ahead.view()), line_counter,
+            current_screen().bells, local_where_x(), local_where_y()};
+}
+
+void expect_same(const left_behind& a, const left_behind& b) {
+    EXPECT_EQ(a.to_caller, b.to_caller);
+    EXPECT_EQ(a.screen, b.screen);
+    EXPECT_EQ(a.last, b.last);
+    EXPECT_EQ(a.ahead, b.ahead);
+    EXPECT_EQ(a.counter, b.counter);
+    EXPECT_EQ(a.bells, b.bells);
+    EXPECT_EQ(a.x, b.x);
+    EXPECT_EQ(a.y, b.y);
+}
+
 TEST_F(Output, PutLineLeavesWhatTextAndNewlineLeave) {
     const struct {
         const char* what;
@@ -169,11 +193,7 @@ TEST_F(Output, PutLineLeavesWhatTextAndNewlineLeave) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        struct result {
-            std::string to_caller, row1, row2, last, ahead;
-            int16_t counter;
-            int bells;
-        } results[2];
+        left_behind results[2];
         for (int way = 0; way < 2; way++) {
             start_call(test_day_at(14, 5));
             std::memcpy(caller.pcboard_sys + 6, c.alarm, 2);
@@ -187,16 +207,9 @@ TEST_F(Output, PutLineLeavesWhatTextAndNewlineLeave) {
                 put_text(c.text);
                 put_newline();
             }
-            results[way] = {sent(), screen_row(1), screen_row(2), std::string(last_line.view()),
-                            std::string(type_ahead.view()), line_counter, current_screen().bells};
+            results[way] = what_output_left();
         }
-        EXPECT_EQ(results[0].to_caller, results[1].to_caller);
-        EXPECT_EQ(results[0].row1, results[1].row1);
-        EXPECT_EQ(results[0].row2, results[1].row2);
-        EXPECT_EQ(results[0].last, results[1].last);
-        EXPECT_EQ(results[0].ahead, results[1].ahead);
-        EXPECT_EQ(results[0].counter, results[1].counter);
-        EXPECT_EQ(results[0].bells, results[1].bells);
+        expect_same(results[0], results[1]);
     }
 }
 
@@ -241,11 +254,7 @@ TEST_F(Output, EndedLinesPutTogetherLeaveWhatPutLineLeaves) {
     for (bool bios : {true, false}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(bios ? "BIOS: " : "interrupt: ") + c.what);
-            struct result {
-                std::string to_caller, screen, last, ahead;
-                int16_t counter;
-                int bells, x, y;
-            } results[2];
+            left_behind results[2];
             for (int way = 0; way < 2; way++) {
                 start_call(test_day_at(14, 5));
                 if (!bios) {
@@ -264,18 +273,9 @@ TEST_F(Output, EndedLinesPutTogetherLeaveWhatPutLineLeaves) {
                     if (put > 0) text.remove_prefix(put);
                     else put_line(take_line(text));
                 }
-                com_flush();
-                results[way] = {sent(), screen_text(), std::string(last_line.view()), std::string(type_ahead.view()),
-                                line_counter, current_screen().bells, local_where_x(), local_where_y()};
+                results[way] = what_output_left();
             }
-            EXPECT_EQ(results[0].to_caller, results[1].to_caller);
-            EXPECT_EQ(results[0].screen, results[1].screen);
-            EXPECT_EQ(results[0].last, results[1].last);
-            EXPECT_EQ(results[0].ahead, results[1].ahead);
-            EXPECT_EQ(results[0].counter, results[1].counter);
-            EXPECT_EQ(results[0].bells, results[1].bells);
-            EXPECT_EQ(results[0].x, results[1].x);
-            EXPECT_EQ(results[0].y, results[1].y);
+            expect_same(results[0], results[1]);
         }
     }
 }

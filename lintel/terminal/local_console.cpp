@@ -1,6 +1,7 @@
 // The local console: the ANSI sequences and the plain screen writer acting on the screen
-// record, the window/cursor/colour operations, and the local keyboard. Parsing is ansi_parser;
-// the host terminal only draws the record (platform/host_console).
+// record, the plain text held back from it until it is read, the window/cursor/colour
+// operations, and the local keyboard. Parsing is ansi_parser; the host terminal only draws
+// the record (platform/host_console).
 #include "lintel/terminal/local_console.h"
 #include "lintel/terminal/screen_record.h"
 

@@ -1,4 +1,5 @@
-// put_raw and the output operations built on it; the kit's output globals and com_purge.
+// put_raw and the output operations built on it (lines, and a display's whole lines put
+// together); the kit's output globals and com_purge.
 // Colour sequences live in colors.cpp, macro expansion in macros.cpp.
 #include "lintel/terminal/output.h"
 

@@ -39,13 +39,14 @@ constexpr int wait_poll_ms = 100;     // one blocking wait on the line alone
 constexpr int cts_poll_ms = 20;       // how often a held CTS is looked at again
 
 bool service_running = false;
-constexpr int sends_per_receive = 8;
-int sends_since_receive = 0;
+// During a long display the caller's line is read after about eight hand-overs of the queue
+// at its room level have gone to the line (the line's buffer has not sent those bytes yet,
+// and a Ctrl-K drops them and an XOFF holds them), not with a system call each time.
+constexpr int bytes_per_receive = 8 * com_room_level;
+int bytes_since_receive = 0;
 // Texts longer than a line that find the queue empty go to the line's buffer at once, as a
-// UART takes bytes while its queue is empty; the line is then read after as many bytes as
-// sends_per_receive hand-overs of the queue carry.
+// UART takes bytes while its queue is empty.
 constexpr size_t direct_text_least = 256;
-int direct_bytes_since_receive = 0;
 // What the door's wait was last told, so it is told again only on a change.
 int watched_input_fd = -2;
 int watched_output_fd = -2;
@@ -362,8 +363,7 @@ void reset_com_driver() {
     com_driver = com_driver_state();
     bios_held_count = 0;
     service_running = false;
-    sends_since_receive = 0;
-    direct_bytes_since_receive = 0;
+    bytes_since_receive = 0;
     purged_by_caller = false;
     watched_input_fd = -2;
     watched_output_fd = -2;
@@ -394,8 +394,7 @@ void transmit_only() {
 void com_service() {
     if (service_running || caller.com_port == 0 || !com_driver.line_open) return;
     if (!interrupt_method()) return;
-    sends_since_receive = 0;
-    direct_bytes_since_receive = 0;
+    bytes_since_receive = 0;
     service_running = true;
     receive_from_line();
     transmit_to_line();
@@ -451,11 +450,8 @@ bool send_direct(std::string_view& text) {
     if (sent <= 0) return false;
     com_driver.output_stuck = false;
     text.remove_prefix(size_t(sent));
-    direct_bytes_since_receive += sent;
-    if (direct_bytes_since_receive >= sends_per_receive * com_room_level) {
-        direct_bytes_since_receive = 0;
-        com_service();
-    }
+    bytes_since_receive += sent;
+    if (bytes_since_receive >= bytes_per_receive) com_service();
     return text.empty();
 }
 
@@ -490,17 +486,12 @@ void com_send_lines(std::string_view text) {
     int room = com_queue_size - q.count;
     int count = int(text.size()) < room ? int(text.size()) : room;  // a full queue drops the rest
     store_bytes(q, reinterpret_cast<const uint8_t*>(text.data()), count);
+    bytes_since_receive += count;
     // Queued bytes leave together when the queue passes the room level, or when the door
     // next waits, reads or flushes: many lines in one write instead of a write per line.
     if (q.count <= com_room_level) return;
-    // A long display passes the room level every 2400 bytes; the line is read at every
-    // sends_per_receive-th of them (the line's buffer has not sent those bytes yet, and a
-    // Ctrl-K drops them and an XOFF holds them), not with a system call each time.
-    if (++sends_since_receive < sends_per_receive) {
-        transmit_only();
-        return;
-    }
-    com_service();
+    if (bytes_since_receive < bytes_per_receive) transmit_only();
+    else com_service();
 }
 
 void com_send_line_end_start(std::string_view cr) {

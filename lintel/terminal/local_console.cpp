@@ -116,9 +116,13 @@ static void blank_cells(int row, int from_column, int to_column) {
         for (uint16_t& cell : blank_row) cell = blank;
     }
     host_cell* cells = screen_row_cells(s, row) + from_column - 1;
-    size_t count = size_t(to_column - from_column + 1);
-    if (count == local_columns) std::memcpy(static_cast<void*>(cells), blank_row, sizeof blank_row);
-    else std::memcpy(static_cast<void*>(cells), blank_row, count * sizeof(host_cell));
+    std::memcpy(static_cast<void*>(cells), blank_row, size_t(to_column - from_column + 1) * sizeof(host_cell));
+}
+
+// Every row of the window blanked, the cursor left where it is.
+static void blank_window() {
+    const screen_record& s = console_screen;
+    for (int y = s.window_top; y <= s.window_bottom; y++) blank_cells(y, s.window_left, s.window_right);
 }
 
 static void setup_rows(int screen_rows) {
@@ -338,27 +342,28 @@ static void note_line_start() {
 // window's height of lines follows, on a blank window with the cursor on its last row.
 static void put_held_text() {
     screen_record& s = console_screen;
-    size_t size = held.size;
-    held.size = 0;  // the writer below reads the record through current_screen()
     int height = s.window_bottom - s.window_top + 1;
     int recorded = std::min(held.line_starts, held_line_start_slots);
     int oldest = held.line_starts - recorded;
+    bool fresh_window =
+        recorded > 0 && held.advances - held.line_start_advances[oldest % held_line_start_slots] >= 2 * height - 1;
     size_t from = 0;
-    if (recorded > 0 &&
-        held.advances - held.line_start_advances[oldest % held_line_start_slots] >= 2 * height - 1) {
-        for (int k = held.line_starts - 1; k >= oldest; k--) {
-            int slot = k % held_line_start_slots;
-            if (held.advances - held.line_start_advances[slot] >= height) {
-                from = held.line_start_offset[slot];
-                break;
-            }
+    for (int k = held.line_starts - 1; fresh_window && k >= oldest; k--) {
+        int slot = k % held_line_start_slots;
+        if (held.advances - held.line_start_advances[slot] >= height) {
+            from = held.line_start_offset[slot];
+            break;
         }
-        for (int y = s.window_top; y <= s.window_bottom; y++) blank_cells(y, s.window_left, s.window_right);
+    }
+    size_t size = held.size;
+    // Dropped before the record is written, which reads it through current_screen(); the
+    // bytes stay where they are.
+    drop_held_text();
+    if (fresh_window) {
+        blank_window();
         s.cursor_x = s.window_left;
         s.cursor_y = s.window_bottom;
     }
-    held.advances = 0;
-    held.line_starts = 0;
     local_plain_write(std::string_view(held.bytes + from, size - from));
 }
 
@@ -580,7 +585,7 @@ int local_where_y() { return current_screen().cursor_y - current_screen().window
 
 void local_clear() {
     screen_record& s = current_screen();
-    for (int y = s.window_top; y <= s.window_bottom; y++) blank_cells(y, s.window_left, s.window_right);
+    blank_window();
     s.cursor_x = s.window_left;
     s.cursor_y = s.window_top;
 }

@@ -184,8 +184,9 @@ size_t next_line_end(line_end_finder& f, size_t from) {
 }
 
 // Line counting, within the counter's range.
-void count_line() {
-    if (line_counter < counting_ceiling(line_counter)) line_counter = int16_t(line_counter + 1);
+void count_lines(int lines = 1) {
+    int16_t ceiling = counting_ceiling(line_counter);
+    if (line_counter < ceiling) line_counter = int16_t(std::min(line_counter + lines, int(ceiling)));
 }
 
 }  // namespace
@@ -239,6 +240,23 @@ static bool carrier_look_due(int64_t now) {
     return now - last_carrier_check_ms >= carrier_check_interval_ms || now < last_carrier_check_ms;
 }
 
+// A joined line end counted as put_newline counts it (unchecked: the line ends since the
+// clock was looked at); false, with nothing counted, where put_newline would look for the
+// carrier. now is the clock once read (-1 before), read here when this line end looks.
+static bool count_joined_line_end(int& unchecked, int64_t& now) {
+    if (unchecked + 1 < line_ends_per_clock_look) {
+        unchecked++;
+        return true;
+    }
+    if (now < 0) now = host_coarse_ms();
+    if (carrier_look_due(now)) return false;
+    unchecked = 0;
+    return true;
+}
+
+// What one text carries joined with its CR LF.
+constexpr size_t joined_line_most = 253;
+
 void put_newline() {
     bool backed_up = com_driver.transmit.count > com_room_level;
     com_wait_room();
@@ -252,7 +270,7 @@ void put_newline() {
         }
     }
     put_line_end();
-    count_line();
+    count_lines();
 }
 
 void put_text(std::string_view text) { put_raw(text); }  // put_raw cuts it to 255
@@ -263,23 +281,18 @@ void put_text(std::string_view text) { put_raw(text); }  // put_raw cuts it to 2
 // what it leaves, is as the two calls leave it. At a line end where put_newline looks at the
 // clock this looks too, and leaves the line to the two calls only when the look is due.
 static bool put_line_at_once(std::string_view text) {
-    constexpr size_t most = 253;  // with CR LF, what one text carries
-    if (text.size() > most || !carrier_checked ||
+    if (text.size() > joined_line_most || !carrier_checked ||
         com_driver.transmit.count + int(text.size()) + 2 > com_room_level ||
         (!text.empty() && text.front() == bel) || !texts_may_join())
         return false;
-    if (line_ends_unchecked + 1 < line_ends_per_clock_look) {
-        line_ends_unchecked++;
-    } else {
-        if (carrier_look_due(host_coarse_ms())) return false;
-        line_ends_unchecked = 0;
-    }
-    char joined[most + 2];
+    int64_t now = -1;
+    if (!count_joined_line_end(line_ends_unchecked, now)) return false;
+    char joined[joined_line_most + 2];
     copy_short(joined, text.data(), text.size());
     joined[text.size()] = cr;
     joined[text.size() + 1] = lf;
     send_ending_with_line_end(std::string_view(joined, text.size() + 2));
-    count_line();
+    count_lines();
     return true;
 }
 
@@ -290,7 +303,6 @@ void put_line(std::string_view text) {
 }
 
 size_t put_ended_lines(std::string_view text) {
-    constexpr size_t most = 253;  // as put_line_at_once
     if (!carrier_checked || com_driver.transmit.count >= com_room_level || !texts_may_join()) return 0;
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const size_t limit = std::min(text.size(), size_t(com_room_level - com_driver.transmit.count));
@@ -302,14 +314,9 @@ size_t put_ended_lines(std::string_view text) {
     line_end_finder finder{bytes, text.size(), limit};
     while (end < limit && bytes[end] != bel) {
         size_t stop = next_line_end(finder, end);
-        if (stop - end > most || stop + 1 >= limit || bytes[stop] != cr || bytes[stop + 1] != lf) break;
-        if (unchecked + 1 < line_ends_per_clock_look) {
-            unchecked++;
-        } else {
-            if (now < 0) now = host_coarse_ms();
-            if (carrier_look_due(now)) break;
-            unchecked = 0;
-        }
+        if (stop - end > joined_line_most || stop + 1 >= limit || bytes[stop] != cr || bytes[stop + 1] != lf)
+            break;
+        if (!count_joined_line_end(unchecked, now)) break;
         longest = std::max(longest, stop - end);
         end = stop + 2;
         lines++;
@@ -319,8 +326,7 @@ size_t put_ended_lines(std::string_view text) {
     // The screen takes lines of glyphs without looking at them again (the blocks looked at
     // may reach past the last line: a control there only costs that look).
     send_ending_with_line_end(text.substr(0, end), finder.screen_controls ? 0 : lines, int(longest));
-    int16_t ceiling = counting_ceiling(line_counter);
-    if (line_counter < ceiling) line_counter = int16_t(std::min(line_counter + lines, int(ceiling)));
+    count_lines(lines);
     return end;
 }
 

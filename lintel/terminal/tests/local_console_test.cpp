@@ -173,10 +173,16 @@ TEST(LocalConsoleWriter, FullLineWrapsAndScrollsAtTheBottom) {
 
 // A straightforward screen to hold the record against: every scroll moves every cell.
 struct reference_screen {
-    host_cell cells[local_max_rows][local_columns];
+    host_cell cells[local_max_rows][local_columns];  // blank in attribute 7 (host_cell's own)
     int left = 1, top = 1, right = 80, bottom = 25;
     int x = 1, y = 1;
     uint8_t attribute = 7;
+
+    // The window, and the cursor at its top left, as local_window sets them.
+    void window(int new_left, int new_top, int new_right, int new_bottom) {
+        left = new_left, top = new_top, right = new_right, bottom = new_bottom;
+        x = left, y = top;
+    }
 
     void blank(int row, int from, int to) {
         for (int c = from; c <= to; c++) cells[row - 1][c - 1] = host_cell{' ', attribute};
@@ -219,6 +225,29 @@ void copying_draw(const host_cell* cells, int rows, int, int, bool) {
     for (int i = 0; i < rows * local_columns; i++) drawn_cells[i / local_columns][i % local_columns] = cells[i];
 }
 
+// Pieces of output for the writer: line ends, lone CRs and LFs, BS, BEL, low glyphs, blanks.
+const std::string writer_words[] = {"\r\n", "\n", "\r", "\b", "\a", "\x01\x09\x0c\x0e", " ", "\xdb\xb0"};
+
+// The record's rows 1 to record_rows, and the drawn cells of rows 1 to drawn_rows, hold the
+// reference's cells.
+::testing::AssertionResult record_is_reference(const reference_screen& ref, int record_rows, int drawn_rows_to_check) {
+    for (int row = 1; row <= record_rows; row++) {
+        for (int column = 1; column <= local_columns; column++) {
+            host_cell want = ref.cells[row - 1][column - 1];
+            host_cell got = local_cell(column, row);
+            if (got.glyph != want.glyph || got.attribute != want.attribute)
+                return ::testing::AssertionFailure() << "cell " << column << "," << row << ": " << int(got.glyph)
+                                                     << "/" << int(got.attribute) << " for " << int(want.glyph)
+                                                     << "/" << int(want.attribute);
+            if (row > drawn_rows_to_check) continue;
+            host_cell shown = drawn_cells[row - 1][column - 1];
+            if (shown.glyph != want.glyph || shown.attribute != want.attribute)
+                return ::testing::AssertionFailure() << "drawn cell " << column << "," << row;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // Long runs of output scroll windows many times over (full-width ones by their row map,
 // narrower ones by moving cells); windows, clears and cursor moves come between the runs.
 TEST(LocalConsoleWriter, ScrollingWindowsMatchAScreenThatMovesEveryCell) {
@@ -241,18 +270,14 @@ TEST(LocalConsoleWriter, ScrollingWindowsMatchAScreenThatMovesEveryCell) {
         local_console_use_rows(50);
         host_console.draw = copying_draw;
         reference_screen ref;
-        for (auto& row : ref.cells)
-            for (auto& cell : row) cell = host_cell{' ', 7};
         std::mt19937 random(1993);
-        const std::string words[] = {"\r\n", "\n", "\r", "\b", "\a", "\x01\x09\x0c\x0e", " ", "\xdb\xb0"};
         for (int step = 0; step < 16; step++) {
             const window_case& c = cases[size_t(pass == 0 ? step % 8 : 7 - step % 8)];
             SCOPED_TRACE("pass " + std::to_string(pass) + " step " + std::to_string(step) + " case " +
                          std::to_string(c.number));
             local_console_use_rows(c.screen_rows);
             local_window(c.left, c.top, c.right, c.bottom);
-            ref.left = c.left, ref.top = c.top, ref.right = c.right, ref.bottom = c.bottom;
-            ref.x = c.left, ref.y = c.top;
+            ref.window(c.left, c.top, c.right, c.bottom);
             int height = c.bottom - c.top + 1, width = c.right - c.left + 1;
             for (int piece = 0; piece < 300; piece++) {
                 switch (random() % 12) {
@@ -283,7 +308,7 @@ TEST(LocalConsoleWriter, ScrollingWindowsMatchAScreenThatMovesEveryCell) {
                     std::string text;
                     int length = int(random() % 120);
                     while (int(text.size()) < length) {
-                        if (random() % 4 == 0) text += words[random() % 8];
+                        if (random() % 4 == 0) text += writer_words[random() % 8];
                         else text += char('a' + random() % 26);
                     }
                     local_plain_write(text);
@@ -295,19 +320,7 @@ TEST(LocalConsoleWriter, ScrollingWindowsMatchAScreenThatMovesEveryCell) {
             }
             local_console_draw();
             ASSERT_EQ(drawn_rows, c.screen_rows);
-            for (int row = 1; row <= local_max_rows; row++) {
-                for (int column = 1; column <= local_columns; column++) {
-                    host_cell want = ref.cells[row - 1][column - 1];
-                    host_cell got = local_cell(column, row);
-                    ASSERT_TRUE(got.glyph == want.glyph && got.attribute == want.attribute)
-                        << "cell " << column << "," << row << ": " << int(got.glyph) << "/"
-                        << int(got.attribute) << " for " << int(want.glyph) << "/" << int(want.attribute);
-                    if (row > c.screen_rows) continue;
-                    host_cell shown = drawn_cells[row - 1][column - 1];
-                    ASSERT_TRUE(shown.glyph == want.glyph && shown.attribute == want.attribute)
-                        << "drawn cell " << column << "," << row;
-                }
-            }
+            ASSERT_TRUE(record_is_reference(ref, local_max_rows, c.screen_rows));
         }
     }
 }
@@ -321,17 +334,13 @@ TEST(LocalConsoleWriter, HeldOutputLeavesTheRecordOfOutputPutAtOnce) {
         int left, top, right, bottom;
     } cases[] = {{25, 1, 1, 80, 23}, {50, 1, 1, 80, 50}, {25, 11, 3, 70, 20}, {25, 1, 1, 80, 1}, {50, 1, 7, 80, 19}};
     std::mt19937 random(2026);
-    const std::string words[] = {"\r\n", "\n", "\r", "\b", "\a", "\x01\x09\x0c\x0e", " ", "\xdb\xb0"};
     for (const window_case& c : cases) {
         fresh_console();
         local_console_use_rows(c.screen_rows);
         host_console.draw = copying_draw;
         reference_screen ref;
-        for (auto& row : ref.cells)
-            for (auto& cell : row) cell = host_cell{' ', 7};
         local_window(c.left, c.top, c.right, c.bottom);
-        ref.left = c.left, ref.top = c.top, ref.right = c.right, ref.bottom = c.bottom;
-        ref.x = c.left, ref.y = c.top;
+        ref.window(c.left, c.top, c.right, c.bottom);
         for (int run = 0; run < 40; run++) {
             SCOPED_TRACE("window " + std::to_string(c.left) + "," + std::to_string(c.top) + " run " +
                          std::to_string(run));
@@ -353,7 +362,7 @@ TEST(LocalConsoleWriter, HeldOutputLeavesTheRecordOfOutputPutAtOnce) {
                 switch (random() % 8) {
                 case 0: text = std::string(size_t(random() % 300), char('A' + random() % 26)); break;  // wraps
                 case 1:
-                    for (int w = int(random() % 12); w > 0; w--) text += words[random() % 8];
+                    for (int w = int(random() % 12); w > 0; w--) text += writer_words[random() % 8];
                     break;
                 default:  // a display's line and its CR LF
                     text = std::string(size_t(random() % 82), char('a' + random() % 26)) + "\r\n";
@@ -364,16 +373,7 @@ TEST(LocalConsoleWriter, HeldOutputLeavesTheRecordOfOutputPutAtOnce) {
             local_console_draw();
             ASSERT_EQ(local_where_x(), ref.x - c.left + 1);
             ASSERT_EQ(local_where_y(), ref.y - c.top + 1);
-            for (int row = 1; row <= c.screen_rows; row++) {
-                for (int column = 1; column <= local_columns; column++) {
-                    host_cell want = ref.cells[row - 1][column - 1];
-                    host_cell got = local_cell(column, row), shown = drawn_cells[row - 1][column - 1];
-                    ASSERT_TRUE(got.glyph == want.glyph && got.attribute == want.attribute &&
-                                shown.glyph == want.glyph && shown.attribute == want.attribute)
-                        << "cell " << column << "," << row << ": " << int(got.glyph) << "/" << int(got.attribute)
-                        << " for " << int(want.glyph) << "/" << int(want.attribute);
-                }
-            }
+            ASSERT_TRUE(record_is_reference(ref, c.screen_rows, c.screen_rows));
         }
     }
 }

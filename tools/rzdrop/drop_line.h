@@ -1,0 +1,20 @@
+// The caller's line as rzdrop hands it to the door: the LINTEL_COMn values it composes from
+// the drop file, the host's setting and the sysop's --line options, checked as the line
+// itself checks them.
+#pragma once
+#include <string>
+#include <string_view>
+
+// The value of a LINTEL_COMn for the door: the setting, the sysop's extra options after it,
+// and auto unless utf-8, cp437 or auto is among them already.
+std::string drop_line_value(std::string_view setting, std::string_view extra);
+// False with a one-line reason when the --line options are none the line takes.
+bool drop_line_options_valid(std::string_view extra, std::string* error);
+
+// The line the name is asked on: the door's line, with a telnet line negotiating (nobody
+// has spoken yet, so the client is asked for character mode first) and without auto (the
+// door finds the terminal out itself).
+std::string drop_asking_setting(std::string_view door_setting);
+// The door's line after the name was asked: a telnet line passive, since the client has
+// answered the negotiation once already and would not answer it again.
+std::string drop_setting_after_asking(std::string_view door_setting);

@@ -103,6 +103,11 @@ enum host_file_call : int {
     host_call_lock, host_call_kinds
 };
 void host_files_fail(host_file_call kind, int nth, int dos_error, bool for_good);
+// The host calls below the table that tests fail: the nth stat() or readdir() of a path
+// lookup (1 = the next one) fails once with the host errno, as on a 32-bit host without
+// large-file support (EOVERFLOW) or a failing disk (EIO).
+enum host_system_call : int { host_sys_stat, host_sys_readdir, host_sys_kinds };
+void host_files_fail_system_call(host_system_call kind, int nth, int host_errno);
 // A full disk: after this many more bytes, every write writes fewer bytes than asked
 // (no error), as DOS does. Negative: no limit.
 void host_files_limit_writes(int64_t bytes_left);

@@ -291,6 +291,12 @@ int enter_questions() {
     return 0;
 }
 
+bool rzqtool_switch_known(std::string_view argument) {
+    std::string choice(argument);
+    upper_in_place(choice);
+    return choice.empty() || choice == "/D" || choice == "/R" || choice == "/M";
+}
+
 int run_rzqtool(std::string_view argument) {
     std::string choice(argument);
     upper_in_place(choice);

@@ -193,7 +193,7 @@ TEST_F(QuestionTool, ManualEntryStoresUpperCaseAndDropsRefusedEntries) {
 
 TEST_F(QuestionTool, ManualEntryEndsCleanlyAtTheEndOfInput) {
     write_file("rhymaze.dat", "");
-    EXPECT_EQ(run_rzqtool("/X"), 0);  // no answer at all: like a blank clue
+    EXPECT_EQ(run_rzqtool(""), 0);  // no answer at all: like a blank clue
     EXPECT_NE(screen.find("Done..........."), std::string::npos);
 
     script = {"Half an entry", "word"};
@@ -206,6 +206,13 @@ TEST_F(QuestionTool, ManualEntryEndsCleanlyAtTheEndOfInput) {
     EXPECT_EQ(run_rzqtool(""), 0);
     EXPECT_NE(screen.find("Rhymaze question file not found"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists("rhymaze.dat"));
+}
+
+// Only these start anything: a mistyped switch or --help must not open manual entry.
+TEST_F(QuestionTool, KnowsItsSwitchesOnly) {
+    for (std::string_view known : {"", "/D", "/r", "/M", "/m"}) EXPECT_TRUE(rzqtool_switch_known(known)) << known;
+    for (std::string_view unknown : {"/X", "--help", "-h", "D", "/DR", "/?"})
+        EXPECT_FALSE(rzqtool_switch_known(unknown)) << unknown;
 }
 
 TEST_F(QuestionTool, TerminalGetsColoursAndClears) {

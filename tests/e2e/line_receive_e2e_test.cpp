@@ -45,6 +45,8 @@ struct swallowed_case {
     hang_up_by how;
 };
 
+void PrintTo(const swallowed_case& c, std::ostream* os) { *os << c.name; }
+
 class LineSwallowedInput : public LineRun, public ::testing::WithParamInterface<swallowed_case> {};
 
 // The caller sends 500 units that give no key (telnet NOPs, invalid UTF-8) and goes away at

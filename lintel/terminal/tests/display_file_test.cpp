@@ -320,7 +320,7 @@ namespace {
 TEST(DisplayFile, RandomFilesAlwaysEnd) {
     const char* const pieces[] = {"\r\n", "\n", ":", ":A", ":A B", "~", "~~", "$NOMACS$", "$HELPFILE$",
                                   "@X", "@X1", "@X1F", "@XFF", "@X00", "$RED$", "$", "\x1b[", "\x1a",
-                                  std::string(1, '\0').c_str(), "text", "A", "\xff", ";"};
+                                  "" /* a NUL, put in below */, "text", "A", "\xff", ";"};
     const char* const answers[] = {"\r", "a\r", "a b\r", "n\r", "ns\r", "?\r", "f\r", "x\r"};
     std::mt19937 random(12345);
     scratch_dir dir;

@@ -57,6 +57,11 @@ struct real_line_state {
     bool utf8_on = false;
     line_telnet telnet;
     line_utf8 utf8;
+    line_escape screen;  // the door's escape sequences on a line without utf-8
+    // Without options the pending bytes go out as they are: raw_ready of them are known to
+    // hold no screen clear, and after them ESC [H is due when home_due.
+    int raw_ready = 0;
+    bool home_due = false;
     // The door's bytes not sent yet (code page 437 on a line with options): pending_start
     // up to pending_end.
     uint8_t pending[line_buffer_size];
@@ -228,11 +233,9 @@ bool real_open(int port) {
 
     host_wait_set_output_drain(drain_output);
     real.utf8_on = setting.utf8;
-    if (setting.telnet || setting.utf8) {
-        // Room for a converted chunk, so that sending on the way out allocates nothing.
-        real.held.reserve(4 * write_chunk);
-        real.converted.reserve(4 * write_chunk);
-    }
+    // Room for a converted chunk, so that sending on the way out allocates nothing.
+    real.held.reserve(4 * write_chunk);
+    if (setting.telnet || setting.utf8) real.converted.reserve(4 * write_chunk);
     if (setting.telnet) {
         real.telnet_on = line_telnet_start(real.telnet, real.held);
         send_output();
@@ -313,10 +316,17 @@ bool send_output(bool door_bytes_too) {
             real.pending_start += n;
             continue;
         }
+        if (real.raw_ready == 0 && !real.home_due)
+            real.raw_ready = line_clear_span(real.screen, real.pending + real.pending_start, count, &real.home_due);
         size_t sent = 0;
-        result = send_bytes(real.pending + real.pending_start, size_t(count), &sent);
+        result = send_bytes(real.pending + real.pending_start, size_t(real.raw_ready), &sent);
         real.pending_start += int(sent);
+        real.raw_ready -= int(sent);
         if (result != send_result::all_sent) break;
+        if (real.home_due) {
+            real.held += "\x1b[H";
+            real.home_due = false;
+        }
     }
     if (result == send_result::gone) real.gone = true;
     if (!usable()) {
@@ -324,6 +334,8 @@ bool send_output(bool door_bytes_too) {
         real.held.clear();
         real.held_sent = 0;
         real.pending_start = real.pending_end;
+        real.raw_ready = 0;
+        real.home_due = false;
     }
     if (pending_count() == 0) real.pending_start = real.pending_end = 0;
     bool left = pending_count() > 0 || real.held_sent < real.held.size();
@@ -345,9 +357,17 @@ constexpr size_t held_answers_limit = 64 * 1024;
 // bytes than they are given, so the result fits the caller's buffer.
 constexpr int read_chunk = 4096;
 
-int filtered_read(uint8_t* bytes, int max) {
+// A read that the filters swallow whole (telnet commands, invalid UTF-8) goes on reading, up to
+// this many bytes a call, so that such bytes cost no wait each: a caller who sends them and
+// hangs up is gone as soon as after any hang-up.
+constexpr int swallowed_read_limit = 64 * 1024;
+
+// One read of at most max bytes through the filters: the bytes they give, and in *raw_count
+// how many the endpoint gave (0 = nothing waiting).
+int filter_one_read(uint8_t* bytes, int max, int* raw_count) {
     uint8_t raw[read_chunk];
-    ssize_t n = ::read(real.in.fd, raw, size_t(max < read_chunk ? max : read_chunk));
+    ssize_t n = ::read(real.in.fd, raw, size_t(max));
+    *raw_count = n > 0 ? int(n) : 0;
     if (n <= 0) {
         if (n == 0 || is_hang_up_error(errno)) real.gone = true;
         return 0;
@@ -375,6 +395,18 @@ int filtered_read(uint8_t* bytes, int max) {
     return int(size);
 }
 
+int filtered_read(uint8_t* bytes, int max) {
+    if (max > read_chunk) max = read_chunk;
+    for (int taken = 0; taken < swallowed_read_limit && usable();) {
+        int raw_count = 0;
+        int n = filter_one_read(bytes, max, &raw_count);
+        // A short read took all that was waiting.
+        if (n > 0 || raw_count < max) return n;
+        taken += raw_count;
+    }
+    return 0;
+}
+
 void convert_for_caller(const uint8_t* bytes, int count) {
     if (real.utf8_on && real.telnet_on) {
         real.converted.clear();
@@ -384,7 +416,10 @@ void convert_for_caller(const uint8_t* bytes, int count) {
     } else if (real.utf8_on) {
         line_utf8_to_caller(real.utf8, bytes, count, real.held);
     } else {
-        line_telnet_to_caller(real.telnet, bytes, count, real.held);
+        real.converted.clear();
+        line_cp437_to_caller(real.screen, bytes, count, false, real.converted);
+        line_telnet_to_caller(real.telnet, reinterpret_cast<const uint8_t*>(real.converted.data()),
+                              int(real.converted.size()), real.held);
     }
 }
 
@@ -426,6 +461,8 @@ int real_write(const uint8_t* bytes, int count) {
 void real_drop_output() {
     if (!real.open) return;
     real.pending_start = real.pending_end = 0;
+    real.raw_ready = 0;
+    real.home_due = false;
     watch_output(real.held_sent < real.held.size(), real.watched_full);
 }
 

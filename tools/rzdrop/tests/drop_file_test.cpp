@@ -12,6 +12,7 @@
 #include "lintel/control/tests/pcboard_fixture.h"
 #include "platform/host_files.h"
 #include "tools/rzdrop/drop_file.h"
+#include "tools/rzdrop/drop_text.h"
 
 namespace {
 
@@ -217,7 +218,7 @@ TEST(DropFileReaders, NamesAreBlankedOfControlCodesAndUtf8BecomesCodePage437) {
     const std::pair<std::string, std::string> cases[] = {
         {"\x07" "Bob", "Bob"},
         {"\x1b[2JBob", "[2JBob"},
-        {std::string("\0Bob\x7f Smith", 14), "Bob  Smith"},
+        {std::string("\0Bob\x7f Smith", 11), "Bob  Smith"},
         {"Jos\xc3\xa9 M\xc3\xbcller", "Jos\x82 M\x81ller"},  // UTF-8 é ü
         {"Jos\x82", "Jos\x82"},                                  // code page 437 already
         {"\xe2\x96\x91 \xe6\x9d\x8e", "\xb0 ?"},                   // ░ is in code page 437, 李 is not
@@ -230,6 +231,16 @@ TEST(DropFileReaders, NamesAreBlankedOfControlCodesAndUtf8BecomesCodePage437) {
             << error;
         EXPECT_EQ(dropped_caller.full_name.view(), door) << raw;
     }
+}
+
+// rzdrop's messages reach the host's log as valid UTF-8, one line each.
+TEST(DropText, MessagesAreUtf8FromCodePage437OnOneLine) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"/srv/caf\xc3\xa9/DOOR32.SYS", "/srv/caf\xc3\xa9/DOOR32.SYS"},  // a UTF-8 host path stays
+        {"line 6: \"Jos\x82 \xb0\"", "line 6: \"Jos\xc3\xa9 \xe2\x96\x91\""},
+        {"a\nb\rc\x1b[2J", "a?b?c?[2J"},
+    };
+    for (const auto& [text, logged] : cases) EXPECT_EQ(drop_log_text(text), logged) << text;
 }
 
 // What is no small regular file is refused before a byte of it is read: one clear reason.

@@ -167,7 +167,7 @@ protected:
 
 std::string door32(int comm_type, int handle, int minutes) {
     return crlf_lines({std::to_string(comm_type), std::to_string(handle), "38400", "Test Host 1.0", "9", "Lee Marsh",
-                       "lee", "50", std::to_string(minutes), "1", "2"});
+                       "Night Heron", "50", std::to_string(minutes), "1", "2"});
 }
 
 // A host's socket may be a raw relay: the door sends not one telnet byte onto it, and the
@@ -181,7 +181,7 @@ TEST_F(RzdropRun, Door32SocketIsPassiveTelnetAndPlaysAWholeGame) {
     play_winning_game();
     EXPECT_EQ(pty_wait_exit(door), 0);
     EXPECT_EQ(door.seen.find('\xff'), std::string::npos) << "a telnet command reached a raw relay";
-    expect_player("Lee Marsh", 500);
+    expect_player("Night Heron", 500);  // the alias
     EXPECT_TRUE(tmp_is_empty());
 }
 
@@ -248,7 +248,7 @@ TEST_F(RzdropRun, AKilledRzdropHangsTheDoorUpAndTheNextOneCleansUp) {
     EXPECT_TRUE(closed) << "the door went on after rzdrop was killed";
     std::vector<player> players = read_players(site.work() + "/rz.usr");
     ASSERT_EQ(players.size(), 2u);
-    EXPECT_EQ(players[1].name, "Lee Marsh");
+    EXPECT_EQ(players[1].name, "Night Heron");
     std::vector<fs::path> left;
     for (const auto& e : fs::directory_iterator(tmp)) left.push_back(e.path());
     ASSERT_EQ(left.size(), 1u);

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -525,4 +526,36 @@ int host_current_directory(std::string* dos_path) { return host_files.current_di
 
 int host_resolve_path(std::string_view dos_path, std::string* host_path) {
     return resolve(dos_path, host_path);
+}
+
+int host_file_create_new(std::string_view dos_path, bool owner_only, int16_t* handle) {
+    *handle = -1;
+    if (int e = injected(host_call_create)) return e;
+    std::string path;
+    int rc = resolve(dos_path, &path);
+    if (rc) return rc;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, owner_only ? 0600 : 0666);
+    if (fd < 0) {
+        if (errno == EEXIST) return dos_file_exists;
+        return errno == ENOENT ? missing_code(path) : dos_code_of(errno);
+    }
+    return new_handle(fd, handle);
+}
+
+int host_list_files(std::string_view dos_dir, std::vector<std::string>* names) {
+    names->clear();
+    std::string path;
+    int rc = resolve(dos_dir, &path);
+    if (rc) return rc;
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir) return errno == ENOENT ? dos_path_not_found : dos_code_of(errno);
+    while (dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat st;
+        if (::stat((path + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) names->push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(names->begin(), names->end());
+    return dos_ok;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // DOS error codes the file layer reports or retries on.
 enum : int {
@@ -85,6 +86,14 @@ int host_current_directory(std::string* dos_path);
 // existing component found case-insensitively (exact match first), missing components
 // kept as written. Error 3 for an unmapped drive or a missing directory on the way.
 int host_resolve_path(std::string_view dos_path, std::string* host_path);
+
+// Creates a file that must not exist yet (dos_file_exists when it does), so that two
+// processes racing for one name never both get it; owner_only gives it mode 0600 (a secret,
+// readable by this user alone). Same fault seam as host_file_create.
+int host_file_create_new(std::string_view dos_path, bool owner_only, int16_t* handle);
+// The names of the regular files in a directory, sorted bytewise; the DOS error code
+// (3 when the directory is missing).
+int host_list_files(std::string_view dos_dir, std::vector<std::string>* names);
 
 // Fault seam: the nth call (1 = the next one) of the given kind fails with dos_error,
 // once, or that call and every later one when for_good is set.

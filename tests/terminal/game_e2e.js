@@ -22,8 +22,9 @@ try {
   process.exit(77);
 }
 
-const [via, charset, binDir, srcDir] = process.argv.slice(2);
-if (!['serve', 'relay'].includes(via) || !['utf-8', 'cp437'].includes(charset) || !srcDir) {
+const [via, charset] = process.argv.slice(2);
+const [binDir, srcDir] = process.argv.slice(4, 6).map((d) => path.resolve(d));
+if (!['serve', 'relay'].includes(via) || !['utf-8', 'cp437'].includes(charset) || !srcDir || !binDir) {
   console.error('usage: node game_e2e.js serve|relay utf-8|cp437 BIN_DIR SOURCE_DIR');
   process.exit(2);
 }
@@ -38,6 +39,7 @@ const PENDING = [
     'no auto charset and no passive telnet line yet'],
   ['box characters are their glyphs', () => charset === 'utf-8', 'no auto charset yet'],
   ['no negotiation byte', () => via === 'relay', 'rzdrop does not give a socket a passive telnet line yet'],
+  ['the title stands as its file has it', () => via === 'relay', 'rzdrop does not give a socket a passive telnet line yet'],
   ['the name prompt ends at every Enter', () => charset === 'cp437', 'scripts/serve reads the name up to LF'],
   ['the terminal is asked', () => true, 'no auto charset yet'],
   ['the door names the terminal it found', () => true, 'no auto charset yet'],
@@ -204,9 +206,10 @@ async function playGame(caller, name) {
   await caller.answer('Q)  >  ', '2');
   await caller.waitFor('Enter your guess for Word 2  > ');
   caller.type('cats');
-  await caller.waitFor('\x18');  // the fourth letter refused
-  await new Promise((r) => setTimeout(r, 200));
-  await caller.settled();
+  // The fourth letter is refused with a bell, and what the refusal put on the screen is
+  // rubbed out again.
+  await caller.waitFor('\x07');
+  await caller.waitFor('\b \b');
   const guessRow = caller.rows().find((r) => r.includes('guess for Word 2')) || '';
   caller.type('\r');
   await caller.answer('Press (Enter) to continue:', '');
@@ -269,6 +272,15 @@ async function main() {
     check('no screen shows stray characters', bad.length === 0,
       `screen ${i} has ${bad.map((r) => JSON.stringify(r)).join(', ')}`);
   });
+  // The title screen, the first one drawn: over the relay the door's title alone, from the
+  // top row; over serve below the server's name prompt.
+  const title = fs.readFileSync(path.join(srcDir, 'demo/door/rz.scr'), 'latin1').split('\r\n').map((l) => l.trimEnd());
+  const first = report.screens[0].rows || [];
+  const artAt = first.indexOf(title[1]);
+  const shown = first.slice(artAt, artAt + title.length - 2);
+  const placed = serve ? artAt > 0 : artAt === 1 && first[0] === '';
+  check('the title stands as its file has it', placed && shown.join('\n') === title.slice(1, shown.length + 1).join('\n'),
+    `the first screen:\n${first.join('\n')}`);
   const clue = report.screens.find((s) => s.rows && s.rows.some((r) => r.includes('Here is the Clue')));
   check('the clue screen is drawn from the top', clue && clue.rows[0] === ' '.repeat(30) + 'Rhymaze Version 1.9',
     clue ? `its first rows:\n${clue.rows.slice(0, 6).join('\n')}` : 'no clue screen');
@@ -278,7 +290,7 @@ async function main() {
   if (!serve) check('no negotiation byte', report.rawFF === 0, `${report.rawFF} bytes 255 reached the raw relay`);
 
   const failures = verdict();
-  if (failures.length) {
+  if (failures.length || process.env.RZ_E2E_TRACE) {
     console.log(`FAILED (${via}, ${charset}):\n- ${failures.join('\n- ')}`);
     console.log(caller.tail(3000));
     if (stderrFile && fs.existsSync(stderrFile)) console.log(`--- ${stderrFile} ---\n${fs.readFileSync(stderrFile, 'latin1')}`);

@@ -162,15 +162,15 @@ class Caller {
   }
 
   // Gives the emulator what has arrived, screen by screen: the screen before each clear is
-  // kept, and the cursor is read after the clear and the cursor and colour sequences that
-  // directly follow it. A tail that may be the start of a clear waits for more (briefly).
+  // kept, and the cursor is read after the clear and the colour and home sequences that
+  // directly follow it (a move to anywhere else is the screen's own). A tail that may be the start of a clear waits for more (briefly).
   flush(final = true) {
     clearTimeout(this.flushTimer);
     for (;;) {
       const at = this.pending.indexOf('\x1b[2J');
       if (at < 0) break;
       let end = at + 4;
-      const follow = /^\x1b\[[0-9;]*[Hfm]/;
+      const follow = /^\x1b\[(?:[0-9;]*m|(?:1?;?1?)[Hf])/;  // colours and the home position
       for (let m; (m = follow.exec(this.pending.slice(end))); ) end += m[0].length;
       const rest = this.pending.slice(end);
       if (!final && /^\x1b(\[[0-9;]*)?$/.test(rest)) {
@@ -199,7 +199,7 @@ class Caller {
   rows() {
     const buf = this.term.buffer.active;
     const out = [];
-    for (let i = 0; i < ROWS; i++) out.push(buf.getLine(buf.viewportY + i).translateToString(true));
+    for (let i = 0; i < ROWS; i++) out.push(buf.getLine(buf.viewportY + i).translateToString(true).trimEnd());
     return out;
   }
   cursor() {

@@ -13,6 +13,7 @@
 #include "lintel/control/caller_record.h"
 #include "lintel/support/clock_text.h"
 #include "lintel/support/dos_file.h"
+#include "lintel/support/inert_text.h"
 #include "lintel/support/text_edit.h"
 #include "lintel/terminal/colors.h"
 #include "lintel/terminal/display_file.h"
@@ -28,6 +29,8 @@ static constexpr int name_column_width = 24;
 static constexpr int name_to_points_gap = 26;
 static constexpr int points_width = 9;
 static constexpr std::string_view bulletin_top = "\x1b[40m\x1b[2J\x1b[0m";
+// The attributes the plain bulletin's first line leaves in force.
+static constexpr std::string_view plain_colour = "\x1b[0m";
 static constexpr std::string_view no_winners = "Sorry no winners yet!";
 // Records read from rz.usr at a time while loading.
 static constexpr int load_batch = 64;
@@ -131,11 +134,14 @@ void sort_players() {
 
 static std::string repeated(char c, int count) { return std::string(size_t(count), c); }
 
-// A name goes in with its control characters blanked: every caller who views the bulletin
-// receives its bytes.
-static std::string entry_line(const player_entry& entry) {
-    std::string line = blank_controls(entry.name.view());
-    line.resize(name_column_width, ' ');
+// A name goes in with its control characters blanked, and after each of its @ and $ that
+// would open a code the colour already in force on the line: every caller who views the
+// bulletin receives its bytes, and the BBS and the kit read it as a display file, so the
+// name must show as typed and act as nothing.
+static std::string entry_line(const player_entry& entry, std::string_view colour_in_force) {
+    std::string name = blank_controls(entry.name.view());
+    name.resize(name_column_width, ' ');
+    std::string line = inert_on_display(name, colour_in_force);
     line += repeated(' ', name_to_points_gap);
     char digits[16];
     auto result = std::to_chars(digits, digits + sizeof digits, entry.points);
@@ -188,7 +194,8 @@ void write_bulletin() {
         const player_entry& entry = player_table.entries[i];
         if (entry.name.empty()) continue;
         total += entry.points;
-        both(c2, entry_line(entry));
+        plain_line(entry_line(entry, plain_colour));
+        colour_line(c2 + entry_line(entry, c2));
     }
     if (total == 0) both(c7, std::string(no_winners));
 

@@ -1,21 +1,80 @@
 // The host clock and sleep, and the fake clock tests put in their place.
 #include "platform/host_clock.h"
 
-#include <sys/time.h>
 #include <time.h>
 
 #include <cerrno>
 
 #include "platform/host_wait.h"
 
+// Built with a 64-bit time_t on every target (CMake sets it on 32-bit ones), so the clock
+// and file dates go on past January 2038.
+static_assert(sizeof(time_t) == 8, "build with _TIME_BITS=64");
+
 namespace {
 
+// Test switch: every clock system call of the real clock fails, as the wall clock of a
+// 32-bit time_t does after January 2038 (EOVERFLOW).
+bool system_calls_fail = false;
+
+int read_clock(clockid_t id, struct timespec* ts) {
+    if (system_calls_fail) {
+        errno = EOVERFLOW;
+        return -1;
+    }
+    return ::clock_gettime(id, ts);
+}
+
+int64_t ms_of(const struct timespec& ts) { return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000; }
+
+// The monotonic count only ever moves on: a failed reading repeats the last good one.
+int64_t last_monotonic = 0;
+
+int64_t real_monotonic_ms() {
+    struct timespec ts;
+    if (read_clock(CLOCK_MONOTONIC, &ts) == 0 && ms_of(ts) >= last_monotonic) last_monotonic = ms_of(ts);
+    return last_monotonic;
+}
+
+int64_t last_coarse = 0;
+
+int64_t real_coarse_ms() {
+    struct timespec ts;
+    if (read_clock(CLOCK_MONOTONIC_COARSE, &ts) != 0) return real_monotonic_ms();
+    if (ms_of(ts) >= last_coarse) last_coarse = ms_of(ts);
+    return last_coarse;
+}
+
+int64_t to_fake_ms(const host_date_time& t);
+host_date_time from_fake_ms(int64_t ms);
+
+// The last good wall-clock reading and the monotonic count at it. A reading the host cannot
+// give (the clock call or the local-time conversion fails) is that reading moved on by the
+// time gone since, so the door's date never becomes whatever was in memory; before any good
+// reading it counts from 1 January 1980, the earliest date a DOS file can carry.
+bool have_good_reading = false;
+host_date_time last_good;
+int64_t last_good_at = 0;
+
 void real_now(host_date_time* out) {
-    struct timeval tv;
-    ::gettimeofday(&tv, nullptr);
-    time_t seconds = tv.tv_sec;
+    struct timespec ts;
     struct tm local;
-    ::localtime_r(&seconds, &local);
+    time_t seconds = 0;
+    bool good = read_clock(CLOCK_REALTIME, &ts) == 0;
+    if (good) {
+        seconds = ts.tv_sec;
+        good = ::localtime_r(&seconds, &local) != nullptr && local.tm_year + 1900 <= 9999;
+    }
+    if (!good) {
+        if (!have_good_reading) {
+            last_good = host_date_time{1980, 1, 1, 2, 0, 0, 0, 0};
+            last_good_at = real_monotonic_ms();
+            have_good_reading = true;
+        }
+        int64_t base = last_good.year >= 1980 ? to_fake_ms(last_good) : 0;
+        *out = from_fake_ms(base + (real_monotonic_ms() - last_good_at));
+        return;
+    }
     out->year = local.tm_year + 1900;
     out->month = local.tm_mon + 1;
     out->day = local.tm_mday;
@@ -23,19 +82,10 @@ void real_now(host_date_time* out) {
     out->hour = local.tm_hour;
     out->minute = local.tm_min;
     out->second = local.tm_sec;
-    out->hundredth = int(tv.tv_usec / 10000);
-}
-
-int64_t real_monotonic_ms() {
-    struct timespec ts;
-    ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-int64_t real_coarse_ms() {
-    struct timespec ts;
-    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+    out->hundredth = int(ts.tv_nsec / 10000000);
+    last_good = *out;
+    last_good_at = real_monotonic_ms();
+    have_good_reading = true;
 }
 
 // The line's transmit buffer keeps sending during the sleep, as a UART's FIFO would.
@@ -111,6 +161,7 @@ host_clock_ops host_clock = real_clock_ops;
 
 void reset_host_clock() {
     host_clock = real_clock_ops;
+    system_calls_fail = false;
     fake_ms = 0;
     fake_monotonic = 0;
     fake_advance_per_read = 0;
@@ -146,3 +197,5 @@ void host_clock_advance(int64_t ms) {
 void host_clock_set(const host_date_time& moment) { fake_ms = to_fake_ms(moment); }
 
 int64_t host_clock_slept_ms() { return fake_slept; }
+
+void host_clock_fail_system_calls(bool failing) { system_calls_fail = failing; }

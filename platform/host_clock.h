@@ -45,3 +45,8 @@ void host_clock_advance(int64_t ms);
 void host_clock_set(const host_date_time& moment);
 // Milliseconds slept through host_sleep_ms while the fake clock was in use.
 int64_t host_clock_slept_ms();
+
+// Makes every system call of the real clock fail (true) or work again (false), as the wall
+// clock of a 32-bit time_t fails after 2038: the date goes on from the last good reading and
+// the monotonic counts never go back. reset_host_clock() turns it off.
+void host_clock_fail_system_calls(bool failing);

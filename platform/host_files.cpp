@@ -8,11 +8,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "platform/host_clock.h"
 #include "platform/host_env.h"
+
+// Built with 64-bit offsets on every target (CMake sets them on 32-bit ones): otherwise
+// stat() and readdir() fail with EOVERFLOW on large filesystems.
+static_assert(sizeof(off_t) == 8 && sizeof(ino_t) == 8, "build with _FILE_OFFSET_BITS=64");
 
 namespace {
 
@@ -54,6 +59,10 @@ int dos_code_of(int host_errno) {
     case EBUSY: return dos_sharing_violation;
     case EINVAL: return dos_invalid_access;
     case ENAMETOOLONG: return dos_path_not_found;
+    // A disk that fails, and a file whose inode number, size or date the host's stat() or
+    // readdir() cannot represent (only without 64-bit offsets and time).
+    case EIO:
+    case EOVERFLOW:
     default: return dos_general_failure;
     }
 }
@@ -69,32 +78,76 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
     return true;
 }
 
-bool path_exists(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
+// The host-call seam: the nth stat() or readdir() (1 = the next) fails with a host errno.
+struct system_fault {
+    int remaining = 0;
+    int host_errno = 0;
+};
+system_fault system_faults[host_sys_kinds];
+
+bool system_call_fails(host_system_call kind) {
+    system_fault& f = system_faults[kind];
+    if (f.remaining == 0 || --f.remaining > 0) return false;
+    errno = f.host_errno;
+    return true;
 }
 
-bool is_directory(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+int stat_path(const std::string& path, struct stat* st) {
+    if (system_call_fails(host_sys_stat)) return -1;
+    return ::stat(path.c_str(), st);
 }
 
-// The entry of directory dir named like component: the exact name when it exists, else
-// the first (in byte order) that differs only in case; empty when there is none.
-std::string find_entry(const std::string& dir, std::string_view component) {
+// readdir() with its two endings told apart: nullptr and errno 0 at the end of the
+// directory, nullptr and the errno on a failure.
+struct dirent* read_entry(DIR* d) {
+    if (system_call_fails(host_sys_readdir)) return nullptr;
+    errno = 0;
+    return ::readdir(d);
+}
+
+// What the host has at a path. Only ENOENT and ENOTDIR mean nothing is there; any other
+// failure (no search right on the way, an I/O error, a value stat cannot represent) is
+// reported, never taken for a missing file.
+enum entry_kind { entry_missing, entry_file, entry_directory };
+
+int look_at(const std::string& path, entry_kind* kind) {
+    struct stat st;
+    *kind = entry_missing;
+    if (stat_path(path, &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return dos_ok;
+        return dos_code_of(errno);
+    }
+    *kind = S_ISDIR(st.st_mode) ? entry_directory : entry_file;
+    return dos_ok;
+}
+
+// The entry of directory dir named like component, in *found: the exact name when it
+// exists, else the first (in byte order) that differs only in case; empty when there is
+// none. A failure to read the directory is an error, not its end.
+int find_entry(const std::string& dir, std::string_view component, std::string* found) {
+    found->clear();
     std::string exact = dir;
     if (exact.empty() || exact.back() != '/') exact += '/';
     exact += component;
-    if (path_exists(exact)) return std::string(component);
+    entry_kind kind;
+    if (int rc = look_at(exact, &kind)) return rc;
+    if (kind != entry_missing) {
+        *found = std::string(component);
+        return dos_ok;
+    }
     DIR* d = ::opendir(dir.empty() ? "/" : dir.c_str());
-    if (!d) return std::string();
+    if (!d) return errno == ENOENT ? dos_path_not_found : dos_code_of(errno);
     std::string best;
-    while (struct dirent* e = ::readdir(d)) {
+    struct dirent* e;
+    while ((e = read_entry(d)) != nullptr) {
         std::string_view name(e->d_name);
         if (same_ignoring_case(name, component) && (best.empty() || name < best)) best = name;
     }
+    int failure = errno;
     ::closedir(d);
-    return best;
+    if (failure != 0) return dos_code_of(failure);
+    *found = best;
+    return dos_ok;
 }
 
 int resolve(std::string_view dos_path, std::string* host_path) {
@@ -125,10 +178,15 @@ int resolve(std::string_view dos_path, std::string* host_path) {
         bool last = true;
         for (size_t k = j; k < rest.size(); k++)
             if (!is_separator(rest[k])) { last = false; break; }
-        if (!is_directory(current)) return dos_path_not_found;
+        entry_kind kind;
+        if (int rc = look_at(current, &kind)) return rc;
+        if (kind != entry_directory) return dos_path_not_found;
         std::string found;
-        if (component == "." || component == "..") found = std::string(component);
-        else found = find_entry(current, component);
+        if (component == "." || component == "..") {
+            found = std::string(component);
+        } else if (int rc = find_entry(current, component, &found)) {
+            return rc;
+        }
         if (found.empty()) {
             if (!last) return dos_path_not_found;
             found = std::string(component);
@@ -139,6 +197,13 @@ int resolve(std::string_view dos_path, std::string* host_path) {
     }
     *host_path = current;
     return dos_ok;
+}
+
+// Files only: a directory is access denied, as DOS refuses to open or delete one.
+int refuse_directory(const std::string& path) {
+    entry_kind kind;
+    if (int rc = look_at(path, &kind)) return rc;
+    return kind == entry_directory ? dos_access_denied : dos_ok;
 }
 
 int new_handle(int fd, int16_t* handle) {
@@ -159,7 +224,9 @@ int missing_code(const std::string& host_path) {
     size_t slash = host_path.find_last_of('/');
     if (slash == std::string::npos) return dos_file_not_found;
     std::string dir = slash == 0 ? "/" : host_path.substr(0, slash);
-    return is_directory(dir) ? dos_file_not_found : dos_path_not_found;
+    entry_kind kind;
+    if (int rc = look_at(dir, &kind)) return rc;
+    return kind == entry_directory ? dos_file_not_found : dos_path_not_found;
 }
 
 int real_open(std::string_view dos_path, int mode, int16_t* handle) {
@@ -168,7 +235,7 @@ int real_open(std::string_view dos_path, int mode, int16_t* handle) {
     std::string path;
     int rc = resolve(dos_path, &path);
     if (rc) return rc;
-    if (is_directory(path)) return dos_access_denied;
+    if (int refused = refuse_directory(path)) return refused;
     int fd = ::open(path.c_str(), flags_of_mode[mode] | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) return errno == ENOENT ? missing_code(path) : dos_code_of(errno);
     return new_handle(fd, handle);
@@ -178,7 +245,7 @@ int real_create(std::string_view dos_path, int16_t* handle) {
     std::string path;
     int rc = resolve(dos_path, &path);
     if (rc) return rc;
-    if (is_directory(path)) return dos_access_denied;
+    if (int refused = refuse_directory(path)) return refused;
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) return errno == ENOENT ? missing_code(path) : dos_code_of(errno);
     return new_handle(fd, handle);
@@ -248,7 +315,7 @@ int real_remove(std::string_view dos_path) {
     std::string path;
     int rc = resolve(dos_path, &path);
     if (rc) return rc;
-    if (is_directory(path)) return dos_access_denied;
+    if (int refused = refuse_directory(path)) return refused;
     if (::unlink(path.c_str()) != 0) return errno == ENOENT ? missing_code(path) : dos_code_of(errno);
     return dos_ok;
 }
@@ -261,8 +328,10 @@ int rename_paths(std::string_view from, std::string_view to, bool replacing) {
     if (rc) return rc;
     rc = resolve(to, &to_path);
     if (rc) return rc;
-    if (!path_exists(from_path)) return missing_code(from_path);
-    if (replacing ? is_directory(to_path) : path_exists(to_path)) return dos_access_denied;
+    entry_kind from_kind, to_kind;
+    if ((rc = look_at(from_path, &from_kind)) != 0 || (rc = look_at(to_path, &to_kind)) != 0) return rc;
+    if (from_kind == entry_missing) return missing_code(from_path);
+    if (replacing ? to_kind == entry_directory : to_kind != entry_missing) return dos_access_denied;
     if (::rename(from_path.c_str(), to_path.c_str()) != 0) return dos_code_of(errno);
     return dos_ok;
 }
@@ -276,7 +345,9 @@ int real_exists(std::string_view dos_path, bool* found) {
     std::string path;
     int rc = resolve(dos_path, &path);
     if (rc) return rc;
-    *found = path_exists(path);
+    entry_kind kind;
+    if ((rc = look_at(path, &kind)) != 0) return rc;
+    *found = kind != entry_missing;
     return dos_ok;
 }
 
@@ -344,6 +415,7 @@ host_file_ops host_files = real_file_ops;
 
 void host_files_clear_faults() {
     for (fault_plan& plan : faults) plan = fault_plan{};
+    for (system_fault& f : system_faults) f = system_fault{};
     for (int& n : call_counts) n = 0;
     write_budget = -1;
 }
@@ -361,6 +433,11 @@ void reset_host_files() {
 void host_files_fail(host_file_call kind, int nth, int dos_error, bool for_good) {
     if (kind < 0 || kind >= host_call_kinds) return;
     faults[kind] = fault_plan{nth < 1 ? 1 : nth, dos_error, for_good, false};
+}
+
+void host_files_fail_system_call(host_system_call kind, int nth, int host_errno) {
+    if (kind < 0 || kind >= host_sys_kinds) return;
+    system_faults[kind] = system_fault{nth < 1 ? 1 : nth, host_errno};
 }
 
 void host_files_limit_writes(int64_t bytes_left) { write_budget = bytes_left; }
@@ -449,4 +526,36 @@ int host_current_directory(std::string* dos_path) { return host_files.current_di
 
 int host_resolve_path(std::string_view dos_path, std::string* host_path) {
     return resolve(dos_path, host_path);
+}
+
+int host_file_create_new(std::string_view dos_path, bool owner_only, int16_t* handle) {
+    *handle = -1;
+    if (int e = injected(host_call_create)) return e;
+    std::string path;
+    int rc = resolve(dos_path, &path);
+    if (rc) return rc;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, owner_only ? 0600 : 0666);
+    if (fd < 0) {
+        if (errno == EEXIST) return dos_file_exists;
+        return errno == ENOENT ? missing_code(path) : dos_code_of(errno);
+    }
+    return new_handle(fd, handle);
+}
+
+int host_list_files(std::string_view dos_dir, std::vector<std::string>* names) {
+    names->clear();
+    std::string path;
+    int rc = resolve(dos_dir, &path);
+    if (rc) return rc;
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir) return errno == ENOENT ? dos_path_not_found : dos_code_of(errno);
+    while (dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat st;
+        if (::stat((path + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) names->push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(names->begin(), names->end());
+    return dos_ok;
 }

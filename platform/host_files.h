@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // DOS error codes the file layer reports or retries on.
 enum : int {
@@ -86,6 +87,14 @@ int host_current_directory(std::string* dos_path);
 // kept as written. Error 3 for an unmapped drive or a missing directory on the way.
 int host_resolve_path(std::string_view dos_path, std::string* host_path);
 
+// Creates a file that must not exist yet (dos_file_exists when it does), so that two
+// processes racing for one name never both get it; owner_only gives it mode 0600 (a secret,
+// readable by this user alone). Same fault seam as host_file_create.
+int host_file_create_new(std::string_view dos_path, bool owner_only, int16_t* handle);
+// The names of the regular files in a directory, sorted bytewise; the DOS error code
+// (3 when the directory is missing).
+int host_list_files(std::string_view dos_dir, std::vector<std::string>* names);
+
 // Fault seam: the nth call (1 = the next one) of the given kind fails with dos_error,
 // once, or that call and every later one when for_good is set.
 enum host_file_call : int {
@@ -94,6 +103,11 @@ enum host_file_call : int {
     host_call_lock, host_call_kinds
 };
 void host_files_fail(host_file_call kind, int nth, int dos_error, bool for_good);
+// The host calls below the table that tests fail: the nth stat() or readdir() of a path
+// lookup (1 = the next one) fails once with the host errno, as on a 32-bit host without
+// large-file support (EOVERFLOW) or a failing disk (EIO).
+enum host_system_call : int { host_sys_stat, host_sys_readdir, host_sys_kinds };
+void host_files_fail_system_call(host_system_call kind, int nth, int host_errno);
 // A full disk: after this many more bytes, every write writes fewer bytes than asked
 // (no error), as DOS does. Negative: no limit.
 void host_files_limit_writes(int64_t bytes_left);

@@ -345,9 +345,17 @@ constexpr size_t held_answers_limit = 64 * 1024;
 // bytes than they are given, so the result fits the caller's buffer.
 constexpr int read_chunk = 4096;
 
-int filtered_read(uint8_t* bytes, int max) {
+// A read that the filters swallow whole (telnet commands, invalid UTF-8) goes on reading, up to
+// this many bytes a call, so that such bytes cost no wait each: a caller who sends them and
+// hangs up is gone as soon as after any hang-up.
+constexpr int swallowed_read_limit = 64 * 1024;
+
+// One read of at most max bytes through the filters: the bytes they give, and in *raw_count
+// how many the endpoint gave (0 = nothing waiting).
+int filter_one_read(uint8_t* bytes, int max, int* raw_count) {
     uint8_t raw[read_chunk];
-    ssize_t n = ::read(real.in.fd, raw, size_t(max < read_chunk ? max : read_chunk));
+    ssize_t n = ::read(real.in.fd, raw, size_t(max));
+    *raw_count = n > 0 ? int(n) : 0;
     if (n <= 0) {
         if (n == 0 || is_hang_up_error(errno)) real.gone = true;
         return 0;
@@ -373,6 +381,18 @@ int filtered_read(uint8_t* bytes, int max) {
     }
     if (size > 0) std::memcpy(bytes, data, size);
     return int(size);
+}
+
+int filtered_read(uint8_t* bytes, int max) {
+    if (max > read_chunk) max = read_chunk;
+    for (int taken = 0; taken < swallowed_read_limit && usable();) {
+        int raw_count = 0;
+        int n = filter_one_read(bytes, max, &raw_count);
+        // A short read took all that was waiting.
+        if (n > 0 || raw_count < max) return n;
+        taken += raw_count;
+    }
+    return 0;
 }
 
 void convert_for_caller(const uint8_t* bytes, int count) {

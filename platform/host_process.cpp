@@ -42,8 +42,12 @@ uint64_t faulting_address(const siginfo_t* info, void* context) {
     const ucontext_t* uc = static_cast<const ucontext_t*>(context);
 #if defined(__x86_64__)
     if (uc) return uint64_t(uc->uc_mcontext.gregs[REG_RIP]);
+#elif defined(__i386__)
+    if (uc) return uint64_t(uint32_t(uc->uc_mcontext.gregs[REG_EIP]));
 #elif defined(__aarch64__)
     if (uc) return uint64_t(uc->uc_mcontext.pc);
+#elif defined(__arm__)
+    if (uc) return uint64_t(uc->uc_mcontext.arm_pc);
 #else
     (void)uc;
 #endif

@@ -17,10 +17,21 @@ struct host_wait_device {
 extern host_wait_device host_wait;
 extern const host_wait_device host_wait_real;
 
-// Registers fd (-1 = none) and a "bytes already buffered" check (nullptr = none)
-// in slot. A descriptor that reports hang-up or error is dropped from its slot by
-// the wait itself, since poll() would otherwise report it on every call.
-void host_wait_watch(int slot, int fd, bool (*ready_now)());
+// What a slot's descriptor is watched for.
+enum class host_watch {
+    // Bytes to read. A hang-up or error drops the descriptor from its slot, since poll()
+    // would otherwise report it on every call.
+    input,
+    // Bytes to read, also after a hang-up or error for as long as bytes are left: the slot's
+    // ready_now reads them, so that each wake takes some and the end of file comes soon.
+    input_to_end,
+    // No bytes wanted now (the reader has no room for them): only a hang-up or error, which
+    // drops the descriptor as for input.
+    hang_up,
+};
+
+// Registers fd (-1 = none) and a "bytes already buffered" check (nullptr = none) in slot.
+void host_wait_watch(int slot, int fd, bool (*ready_now)(), host_watch what = host_watch::input);
 // Also wakes the wait when fd (-1 = no longer) can take output: a transmit queue waits.
 void host_wait_want_output(int slot, int fd);
 // True once the slot's descriptor reported hang-up or error; cleared by host_wait_watch.

@@ -165,4 +165,20 @@ TEST_F(GamePlay, QuitEndsAtOnceAndClueIsCutTo40) {
     EXPECT_EQ(out.find("Congratulation"), std::string::npos);
 }
 
+// A caller's proposal as rzqtool merges it (a stand-in for each @ or $ that would open a
+// code) reaches the next caller as text: no bell, blink, clear screen, form feed or pause.
+TEST_F(GamePlay, MergedHostileProposalShowsAsText) {
+    std::string clue = "\xe0" "X8F\xe0" "CLS@\xe0" "BEEP@ EVIL";
+    set_question(clue, "\xe0" "WAIT@\xe0" "WAIT@", "SNONSTOP$");
+    caller_types("x\ry\rz\r\rq\r");
+    play_game();
+
+    std::string out = sent();
+    EXPECT_NE(out.find(centred(colour(6), clue)), std::string::npos);
+    EXPECT_EQ(out.find('\a'), std::string::npos);
+    EXPECT_EQ(out.find('\f'), std::string::npos);
+    EXPECT_EQ(out.find(";5"), std::string::npos);
+    EXPECT_EQ(out.find("Press (Enter) to continue:"), out.rfind("Press (Enter) to continue:"));
+}
+
 }  // namespace

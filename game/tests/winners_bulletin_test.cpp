@@ -51,6 +51,42 @@ TEST_F(WinnersBulletin, NoPointsYetAndTheOfferDeclined) {
     EXPECT_EQ(sent().find("User Name"), std::string::npos);  // not displayed
 }
 
+size_t count_of(const std::string& text, std::string_view part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
+    return n;
+}
+
+// Names that spell codes and macros, listed for another caller: the viewer's screen shows
+// them as typed and gets nothing from them (no bell, blink, clear screen, form feed, pause,
+// paging turned off); neither bulletin holds a code a display-file reader would act on.
+TEST_F(WinnersBulletin, HostileNamesReachTheViewerAsText) {
+    const char* hostile[] = {"@X8F@CLS@@BEEP@ EVIL", "@WAIT@@WAIT@", "$NONSTOP$", "$NAME$ $NAME$ LOOP"};
+    std::string bytes;
+    for (int i = 0; i < 4; i++) bytes += player_image(hostile[i], 1, test_date, 1, 900 - i, 0);
+    for (int i = 0; i < 12; i++) bytes += player_image("CALLER " + std::to_string(i), 1, test_date, 1, 10, 0);
+    write_file("rz.usr", bytes);
+    set_page_length(10);
+    caller_types("\r\r\r\r\r");  // see the list, Enter at each More prompt, the pause
+    show_winners();
+
+    std::string out = sent();
+    EXPECT_EQ(out.find('\a'), std::string::npos);
+    EXPECT_EQ(out.find('\f'), std::string::npos);
+    EXPECT_EQ(out.find(";5"), std::string::npos);  // no blink
+    EXPECT_EQ(count_of(out, "\x1b[2J"), 3u);      // the door's two and the bulletin's own
+    EXPECT_EQ(count_of(out, "Press (Enter) to continue:"), 1u);
+    EXPECT_GE(count_of(out, "More:"), 1u);          // paging still on
+    std::string screen = screen_text();
+    for (const char* name : hostile) EXPECT_NE(screen.find(name), std::string::npos) << name;
+    for (const char* file : {"blt99", "blt99g"}) {
+        std::string bulletin = file_bytes(file);
+        for (std::string_view code : {"@X", "@CLS@", "@BEEP@", "@WAIT@", "$NONSTOP$", "$NAME$"})
+            EXPECT_EQ(bulletin.find(code), std::string::npos) << file << " " << code;
+    }
+    EXPECT_EQ(file_bytes("rz.usr"), bytes);  // the names stay as typed
+}
+
 // With more than 400 callers the table keeps the 400 with the most points, ties in file order.
 TEST_F(WinnersBulletin, LongFileListsTheFourHundredBest) {
     std::string bytes;

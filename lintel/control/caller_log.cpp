@@ -25,7 +25,8 @@ constexpr int printer_count = 3;  // LPT1 to LPT3
 
 void log_line(std::string_view text, bool copy_to_host_log) {
     cstr<255> line(text);
-    expand_macros(line);
+    // The log is read by the sysop's programs: a caller's name in it opens no code there.
+    expand_macros(line, macro_values::inert);
     if (copy_to_host_log) host_log_line(line.view());
     if (caller.pcboard_sys[sys_printer_switch] == '-') {
         std::string printed(line.view());

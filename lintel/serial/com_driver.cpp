@@ -135,7 +135,8 @@ void update_watch() {
         }
     }
     if (input != watched_input_fd || ready_now != watched_ready_now) {
-        host_wait_watch(host_wait_line_slot, input, ready_now);
+        // Both methods read in their ready_now check, also what is queued behind a hang-up.
+        host_wait_watch(host_wait_line_slot, input, ready_now, host_watch::input_to_end);
         watched_input_fd = input;
         watched_ready_now = ready_now;
     }

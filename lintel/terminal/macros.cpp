@@ -1,9 +1,12 @@
 // The macro table and expand_macros with the actions of its 70 macros. Every expansion
 // works on its own buffer on the stack, so an action that puts text (@WAIT@) may expand again.
+// The buffer marks the bytes that a macro's value put there: a search never matches them, so
+// a value (a caller's name, a parameter) is data and never expanded again.
 #include "lintel/terminal/macros.h"
 
 #include <charconv>
 #include <cstring>
+#include <string>
 
 #include "lintel/control/caller_record.h"
 #include "lintel/control/pcboard_files.h"
@@ -13,6 +16,7 @@
 #include "lintel/support/clock_text.h"
 #include "lintel/support/dos_file.h"
 #include "lintel/support/heap_text.h"
+#include "lintel/support/inert_text.h"
 #include "lintel/support/mbf_real.h"
 #include "lintel/support/number_text.h"
 #include "lintel/support/text_edit.h"
@@ -30,8 +34,59 @@ uint8_t param_8s[4] = {};
 uint8_t message_header[128] = {};
 
 namespace {
-using work_buffer = cstr<255>;
 using macro_text = cstr<128>;  // a replacement is cut to 128 characters
+
+// The text being expanded, with a mark on every byte that came from a macro's value.
+struct work_buffer {
+    cstr<255> text;
+    bool from_value[255] = {};
+
+    bool marked(int at, int length) const {
+        for (int i = at; i < at + length && i <= text.size(); i++)
+            if (from_value[i - 1]) return true;
+        return false;
+    }
+    // 1-based position of the first occurrence made only of the text's own bytes; 0 if none.
+    int find(std::string_view name) const {
+        if (name.empty()) return 0;
+        std::string_view all = text.view();
+        for (size_t p = all.find(name); p != std::string_view::npos; p = all.find(name, p + 1))
+            if (!marked(int(p) + 1, int(name.size()))) return int(p) + 1;
+        return 0;
+    }
+    uint8_t at(int pos) const { return text.at(pos); }
+    bool own_byte(int pos) const { return pos >= 1 && pos <= text.size() && !from_value[pos - 1]; }
+    // Replaces length bytes from the 1-based at by with (marked as value when it is one); the
+    // buffer keeps its first 255 characters.
+    void replace(int at, int length, std::string_view with, bool is_value = true) {
+        cstr<255> next;
+        bool marks[255] = {};
+        auto take = [&](std::string_view part, const bool* part_marks, bool mark) {
+            for (size_t i = 0; i < part.size() && next.size() < 255; i++) {
+                marks[next.size()] = part_marks ? part_marks[i] : mark;
+                next.append_char(part[i]);
+            }
+        };
+        std::string_view all = text.view();
+        take(all.substr(0, size_t(at - 1)), from_value, false);
+        take(with, nullptr, is_value);
+        size_t tail = size_t(at - 1 + length);
+        if (tail < all.size()) take(all.substr(tail), from_value + tail, false);
+        text = next;
+        std::memcpy(from_value, marks, sizeof marks);
+    }
+};
+
+// Every occurrence of name replaced by value, searching again from the start after each
+// one, at most replace_all_limit times (the buffer's own bytes only).
+void replace_all(work_buffer& work, std::string_view name, std::string_view value) {
+    macro_text with(value);
+    for (int done = 0; done < replace_all_limit; done++) {
+        int at = work.find(name);
+        if (!at) return;
+        work.replace(at, int(name.size()), with);
+    }
+}
 
 // The first pass restarts at most this often, so a macro whose value names itself ends.
 constexpr int restart_limit = 19;
@@ -240,7 +295,7 @@ constexpr macro_entry macro_table[macro_count] = {
 
 // Removes every occurrence of name (each removal shortens the buffer, so this ends).
 void remove_all(work_buffer& work, std::string_view name) {
-    while (work.find(name)) replace_all(work, name, "");
+    for (int at = work.find(name); at; at = work.find(name)) work.replace(at, int(name.size()), "");
 }
 
 // $IFMEMBER- followed by digits and one closing character. The digits and the closer go;
@@ -250,26 +305,29 @@ void if_member_action(work_buffer& work, std::string_view name, int at) {
     int digits_at = at + int(name.size());
     int end = digits_at;
     int32_t number = 0;
-    while (work.at(end) >= '0' && work.at(end) <= '9') {
+    while (work.own_byte(end) && work.at(end) >= '0' && work.at(end) <= '9') {
         if (number < 100000) number = number * 10 + (work.at(end) - '0');
         end++;
     }
-    if (end <= work.size()) end++;  // the closing character
-    work.erase(digits_at, end - digits_at);
+    if (work.own_byte(end)) end++;  // the closing character
+    work.replace(digits_at, end - digits_at, "", false);
     bool member = false;
     int member_offset = member_table_base + member_entry_size * int(number);
     if (number <= caller.highest_conference && member_offset < conference_table_size)
         member = (caller.conference_table[member_offset] & member_bit) != 0;
-    work.erase(at, int(name.size()));
-    work.insert(at, member ? "YES" : "NO ");
+    work.replace(at, int(name.size()), member ? "YES" : "NO ");
 }
 
-// Every @X code in turn: the four characters from "@X" (fewer at the end of the buffer),
-// each occurrence (at most 10 per round) replaced by its sequence, invalid codes by nothing.
+// Every @X code in turn: the four characters from "@X", each occurrence (at most 10 per
+// round) replaced by its sequence, invalid codes by nothing. A code cut short by the end of
+// the buffer or by a value's bytes is that one occurrence of its own bytes, which vanishes.
 void color_code_action(work_buffer& work) {
     for (int at = work.find("@X"); at; at = work.find("@X")) {
-        cstr<4> code(work.substr(at, 4));
-        replace_all(work, code, x_color_code(code));
+        int length = 2;
+        while (length < 4 && work.own_byte(at + length)) length++;
+        cstr<4> code(work.text.substr(at, length));
+        if (length < 4) work.replace(at, length, "");
+        else replace_all(work, code, x_color_code(code));
     }
 }
 
@@ -318,13 +376,14 @@ void reset_macros() {
     std::memset(message_header, 0, sizeof message_header);
 }
 
-void expand_macros(cstr<255>& text) {
+void expand_macros(cstr<255>& text, macro_values values) {
     if (!text.find_char('$') && !text.find_char('@')) return;
     if (caller.debug_log_open && caller.pcboard_sys[sys_language] != ' ' &&
         text.first() == uint8_t(language_text_mark))
         return;
 
-    work_buffer work(text);
+    work_buffer work;
+    work.text = text;
     int restarts = 0;
     for (int number = first_pass_start; number <= macro_count; number++) {
         const macro_entry& macro = macro_table[number - 1];
@@ -340,5 +399,10 @@ void expand_macros(cstr<255>& text) {
         const macro_entry& macro = macro_table[number - 1];
         if (work.find(macro.name)) perform(macro, work, 0);
     }
-    text = work;
+    if (values == macro_values::inert) {
+        std::string plain = inert_plain(work.text.view());
+        for (int i = 1; i <= work.text.size(); i++)
+            if (work.from_value[i - 1]) work.text.set_at(i, plain[size_t(i - 1)]);
+    }
+    text = work.text;
 }

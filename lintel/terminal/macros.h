@@ -23,5 +23,12 @@ constexpr int macro_count = 70;
 // Parameter slots empty or zero, message_header zero.
 void reset_macros();
 
+// What becomes of the macros' values (names, parameters) in the expanded text.
+enum class macro_values : uint8_t {
+    as_given,  // for the screen: never expanded again, shown as they are
+    inert,     // for a file others read: also every @ or $ of them that opens a code replaced
+};
+
 // Replaces every macro in text, in place (re-entrant: no buffers shared between nested calls).
-void expand_macros(cstr<255>& text);
+// A macro's value is never searched for macros again.
+void expand_macros(cstr<255>& text, macro_values values = macro_values::as_given);

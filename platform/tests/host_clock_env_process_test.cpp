@@ -5,6 +5,8 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -92,6 +94,31 @@ TEST(host_clock, fake_sleep_moves_the_clock_and_reads_can_advance_it) {
     EXPECT_GE(coarse, precise - 20);
 }
 
+// A wall clock that cannot be read (a 32-bit time_t after 2038) must not give a garbage
+// date: the date goes on from the last good reading and the monotonic count never goes back.
+TEST(host_clock, failing_clock_calls_keep_a_sane_date_and_time) {
+    reset_host_clock();
+    host_date_time good = host_now();
+    int64_t before = host_monotonic_ms();
+    host_clock_fail_system_calls(true);
+    host_sleep_ms(20);
+    host_date_time failed = host_now();
+    EXPECT_EQ(failed.year, good.year);
+    EXPECT_GE(failed.month, 1);
+    EXPECT_LE(failed.month, 12);
+    EXPECT_LT(failed.hundredth, 100);
+    int64_t ms_good = ((good.hour * 60 + good.minute) * 60 + good.second) * 1000 + good.hundredth * 10;
+    int64_t ms_failed = ((failed.hour * 60 + failed.minute) * 60 + failed.second) * 1000 + failed.hundredth * 10;
+    if (failed.day == good.day) {
+        EXPECT_GE(ms_failed, ms_good);  // unless midnight came between
+    }
+    EXPECT_GE(host_monotonic_ms(), before);
+    EXPECT_GE(host_coarse_ms(), 0);
+    host_clock_fail_system_calls(false);
+    EXPECT_GE(host_monotonic_ms(), before + 20);
+    reset_host_clock();
+}
+
 TEST(host_env, overrides_come_before_the_environment) {
     reset_host_env();
     EXPECT_FALSE(host_env_is_set("RZ_TEST_SURELY_UNSET"));
@@ -177,6 +204,27 @@ TEST(host_process_death, fatal_signals_and_terminate_reach_the_handler_and_end_w
             std::terminate();
         },
         ::testing::ExitedWithCode(99), "runtime error 217");
+}
+
+// The crash report names the faulting instruction, not the data address it touched.
+volatile uintptr_t bad_address = 64;
+__attribute__((noinline)) void write_to_a_bad_address() { *reinterpret_cast<volatile int*>(bad_address) = 1; }
+
+void report_where(int, uint64_t address) {
+    // On 32-bit ARM a function's address carries the Thumb bit.
+    uint64_t code = uint64_t(reinterpret_cast<uintptr_t>(&write_to_a_bad_address)) & ~uint64_t(1);
+    std::fprintf(stderr, "%s\n", address >= code && address < code + 4096 ? "at the instruction" : "elsewhere");
+}
+
+TEST(host_process_death, a_crash_reports_the_program_counter) {
+    EXPECT_EXIT(
+        {
+            reset_host_process();
+            host_set_runtime_error_handler(report_where);
+            host_install_signal_handlers();
+            write_to_a_bad_address();
+        },
+        ::testing::ExitedWithCode(99), "at the instruction");
 }
 
 TEST(host_process_death, write_past_the_file_size_limit_comes_back_short) {

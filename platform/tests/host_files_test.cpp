@@ -2,6 +2,8 @@
 // on host files, host errors as DOS codes, and the fault seam.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -182,6 +184,49 @@ TEST_F(host_files_test, seam_fails_the_nth_call_once_or_for_good) {
     EXPECT_EQ(host_file_write(h, "abcd", 4, &done), 0);
     EXPECT_EQ(done, 0);
     host_file_close(h);
+}
+
+// A stat() or readdir() that fails during a lookup is an error of the operation, never a
+// missing file: on a 32-bit host without large-file support readdir() fails with EOVERFLOW
+// on 64-bit inode numbers, which once made every case-insensitive lookup "path not found".
+TEST_F(host_files_test, lookup_failures_are_errors_not_missing_files) {
+    struct row {
+        host_system_call call;
+        int nth;
+        int host_errno;
+        std::string dos_path;
+        int expected;
+    };
+    const row rows[] = {
+        {host_sys_readdir, 1, EOVERFLOW, "C:\\PCB\\USERS", dos_general_failure},  // "PCB" needs the listing
+        {host_sys_readdir, 1, EIO, "C:\\pcb\\Users", dos_general_failure},
+        {host_sys_readdir, 1, EACCES, "C:\\pcb\\users", dos_ok},  // exact names: no listing read
+        {host_sys_stat, 1, EOVERFLOW, "C:\\pcb\\users", dos_general_failure},
+        {host_sys_stat, 3, EACCES, "C:\\pcb\\users", dos_access_denied},
+        {host_sys_stat, 1, ENOENT, "C:\\pcb\\users", dos_path_not_found},  // really missing
+    };
+    int n = 0;
+    for (const row& r : rows) {
+        host_files_fail_system_call(r.call, r.nth, r.host_errno);
+        int16_t h = -1;
+        int rc = host_file_open(r.dos_path, host_open_read, &h);
+        host_files_clear_faults();
+        EXPECT_EQ(rc, r.expected) << "case " << n << " " << r.dos_path;
+        if (h >= 0) host_file_close(h);
+        n++;
+    }
+    // A new file's name is looked for case-insensitively too: a failed listing must not
+    // let it be created beside an entry it could not see.
+    int16_t h = -1;
+    host_files_fail_system_call(host_sys_readdir, 1, EOVERFLOW);
+    EXPECT_EQ(host_file_create("C:\\pcb\\NEWFILE", &h), dos_general_failure);
+    EXPECT_FALSE(fs::exists(root / "srv" / "bbs" / "pcb" / "NEWFILE"));
+    bool found = true;
+    host_files_fail_system_call(host_sys_stat, 1, EOVERFLOW);
+    EXPECT_EQ(host_file_exists("NEWCLUE.TXT", &found), dos_general_failure);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(host_file_exists("NEWCLUE.TXT", &found), 0);
+    EXPECT_TRUE(found);
 }
 
 TEST_F(host_files_test, lock_waits_its_bound_then_reports_a_lock_violation) {

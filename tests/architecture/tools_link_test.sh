@@ -17,7 +17,7 @@ check() {
     fi
 }
 
-for tool in rzconfig rzqtool rzdrop; do
+for tool in rzconfig rzqtool rzdrop rzleague; do
     if [ -x "$bin/$tool" ]; then check "$tool"; else echo "FAIL: $bin/$tool not built"; failed=1; fi
 done
 exit $failed

@@ -9,7 +9,7 @@ trap 'rm -rf "$prefix"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for p in rzdoor rzconfig rzqtool rzdrop; do
+for p in rzdoor rzconfig rzqtool rzdrop rzleague; do
   [ -x "$prefix/bin/$p" ] || fail "$p not installed in bin"
   [ -f "$prefix/share/man/man1/$p.1" ] || fail "no man page for $p"
 done

@@ -6,6 +6,7 @@
 
 #include "game/question_format.h"
 #include "game/text_lines_format.h"
+#include "lintel/support/inert_text.h"
 #include "platform/host_files.h"
 #include "platform/host_stdio.h"
 #include "tools/common/tool_files.h"
@@ -49,12 +50,22 @@ static std::string_view record_bytes(const question_fields& q) {
     return std::string_view(reinterpret_cast<const char*>(tool_record), question_record_size);
 }
 
-// The records made from the lines of a question list.
-static std::string records_from_list(std::string_view list, int32_t& count) {
+// A caller typed the proposal, and every caller is shown the question with the door's
+// macro output: no @ or $ of it may open a code there. Each field keeps its length.
+static question_fields inert_proposal(const question_fields& typed) {
+    question_fields q;
+    q.clue = inert_plain(typed.clue.view());
+    q.word1 = inert_plain(typed.word1.view());
+    q.word2 = inert_plain(typed.word2.view());
+    return q;
+}
+
+// The records made from the lines of NEWCLUE.TXT.
+static std::string records_from_proposals(std::string_view list, int32_t& count) {
     std::string records;
     count = 0;
     for (const cstr<255>& line : split_text_lines(list)) {
-        records += record_bytes(split_question_line(line));
+        records += record_bytes(inert_proposal(split_question_line(line)));
         count++;
     }
     return records;
@@ -191,7 +202,7 @@ int merge_new_clues() {
         return file_failure("open", dat_file, rc);
     }
     int32_t count = 0;
-    std::string records = records_from_list(list, count);
+    std::string records = records_from_proposals(list, count);
     rc = tool_write_at(dat_file, offset, records);
     if (rc) {
         release_newclue(held);
@@ -289,6 +300,12 @@ int enter_questions() {
     host_stdio_color(white);
     host_stdio_put_line("Done...........");
     return 0;
+}
+
+bool rzqtool_switch_known(std::string_view argument) {
+    std::string choice(argument);
+    upper_in_place(choice);
+    return choice.empty() || choice == "/D" || choice == "/R" || choice == "/M";
 }
 
 int run_rzqtool(std::string_view argument) {

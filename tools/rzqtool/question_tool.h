@@ -11,6 +11,9 @@
 extern uint8_t tool_record[question_record_size];
 void reset_question_tool();
 
+// True for what the tool acts on: no argument, /D, /R or /M in either case.
+bool rzqtool_switch_known(std::string_view argument);
+
 // Runs the tool for its first command-line argument (empty when there is none); the exit code.
 int run_rzqtool(std::string_view argument);
 

@@ -213,6 +213,31 @@ TEST_F(CloseDownTest, DroppedCallVariants) {
     }
 }
 
+// A name that spells codes and macros is written once, as data, into a whole Off line: its
+// macros are not expanded again and every @ or $ that would open a code has a stand-in.
+TEST_F(CloseDownTest, HostileNamesInTheOffLineAreData) {
+    const struct {
+        const char* name;
+        const char* logged;
+    } cases[] = {
+        {"@X8F@CLS@@BEEP@ EVIL", "\xe0" "X8F\xe0" "CLS@\xe0" "BEEP@ EVIL"},
+        {"@WAIT@@WAIT@", "\xe0" "WAIT@\xe0" "WAIT@"},
+        {"$NONSTOP$", "SNONSTOP$"},
+        {"$NAME$ $NAME$ LOOP", "SNAME$ SNAME$ LOOP"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dir.pcb / "CALLER");
+        start({"RZ.CNF", "C:\\PCB"});
+        caller.user_name = c.name;
+        caller.end_of_call = true;
+        close_expecting_exit(0);
+        EXPECT_EQ(caller_log(), log_line_of("      Minutes Used: 26") +
+                                    log_line_of(std::string("12-22-26 (21:05)  ") + c.logged + " Off Abnormally") +
+                                    log_line_of(stars));
+    }
+}
+
 // When the event time has come the door runs it: EVENT.SYS becomes EVENT.BAT.
 TEST_F(CloseDownTest, DroppedCallAtEventTimeMovesEventSys) {
     dat[112] = "-1";

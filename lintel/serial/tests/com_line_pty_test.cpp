@@ -218,6 +218,42 @@ TEST_F(ComLine, StalledOutputWaitsWithoutSpinningWhileALocalKeyWaits) {
     EXPECT_EQ(com_driver.transmit.count, 0);
 }
 
+// A caller who sends bytes that the line's filters swallow and goes away at once: both
+// methods take all of them and see the hang-up at once, and no wait sleeps out its time.
+TEST_F(ComLine, HangUpBehindSwallowedBytesIsSeenAtOnce) {
+    struct swallowed {
+        const char* options;
+        std::string unit;
+    };
+    for (const swallowed& s : {swallowed{",telnet", "\xff\xf1"}, swallowed{",utf-8", "\xff"}}) {
+        for (bool bios : {true, false}) {
+            SCOPED_TRACE(std::string(s.options) + (bios ? " BIOS" : " interrupt"));
+            TearDown();
+            SetUp();
+            int pair[2];
+            ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+            std::string setting = "fd:" + std::to_string(pair[0]) + s.options;
+            host_env_override("LINTEL_COM1", setting.c_str());
+            open_port(bios);
+            std::string junk;
+            for (int i = 0; i < 2000; i++) junk += s.unit;
+            write_all(pair[1], junk);
+            close(pair[1]);
+            double wall = wall_seconds();
+            while (com_carrier() && wall_seconds() - wall < 5.0) {
+                uint8_t key = 0;
+                if (com_char_ready()) key = com_read_char();
+                EXPECT_EQ(key, 0) << "no byte gives a key";
+                give_up_time();
+            }
+            EXPECT_FALSE(com_carrier());
+            EXPECT_LT(wall_seconds() - wall, 0.2);
+            com_close();
+            close(pair[0]);
+        }
+    }
+}
+
 TEST_F(ComLine, HangUpSignalAndDtrEndTheCarrier) {
     open_port(false);
     ASSERT_TRUE(com_carrier());

@@ -209,10 +209,13 @@ TEST_F(Macros, ReplacementLimitsAndRestarts) {
     for (int i = 0; i < 11; i++) eleven += "$YES$";
     EXPECT_EQ(expanded(eleven), "YESYESYESYESYESYESYESYESYESYESYES");
 
-    // A value that names its own macro: ten replacements per action, twenty actions
-    // (the first and 19 restarts), then the pass goes on and later macros still expand.
-    caller.first_name = "$FIRST$x";
-    EXPECT_EQ(expanded("$FIRST$$YES$"), "$FIRST$" + std::string(200, 'x') + "YES");
+    // Twenty actions at most (the first and 19 restarts), then the pass goes on and later
+    // macros still expand.
+    std::string many;
+    for (int i = 0; i < 21; i++) many += "$NO$$YES$";
+    std::string many_expected;
+    for (int i = 0; i < 21; i++) many_expected += "NOYES";
+    EXPECT_EQ(expanded(many), many_expected);
 
     // A macro whose source was never read uses up no restarts.
     free_str(caller.system_settings.sysop_name);
@@ -235,8 +238,8 @@ TEST_F(Macros, ParameterMacrosComeLast) {
         const char* expected;
     } cases[] = {
         {"", "$YES$", "", "$3$", "$YES$"},
-        {"<$3$>", "x", "", "$2$", "<x>"},
-        {"<$4$>", "y", "z", "$2$", "<z>"},
+        {"<$3$>", "x", "", "$2$", "<$3$>"},
+        {"<$4$>", "y", "z", "$2$$4$", "<$4$>z"},
         {"", "$2$", "", "$3$", "$2$"},
     };
     for (const auto& c : cases) {
@@ -245,10 +248,45 @@ TEST_F(Macros, ParameterMacrosComeLast) {
         param_4 = c.p4;
         EXPECT_EQ(expanded(c.text), c.expected) << c.text;
     }
-    // A value from the first pass may carry a parameter macro, which is then replaced.
+    // A value from the first pass is not searched for parameter macros either.
     caller.user_name = "$2$!";
     param_2 = "P";
-    EXPECT_EQ(expanded("$NAME$"), "P!");
+    EXPECT_EQ(expanded("$NAME$ $2$"), "$2$! P");
+}
+
+// A value is data: a caller's name that spells codes and macros is shown as typed, acts on
+// nothing, and the text around it still expands; in the inert form its openers are replaced.
+TEST_F(Macros, ValuesAreNeverExpandedAgain) {
+    const struct {
+        const char* name;
+        const char* inert;
+    } names[] = {
+        {"@X8F@CLS@@BEEP@ EVIL", "\xe0" "X8F\xe0" "CLS@\xe0" "BEEP@ EVIL"},
+        {"@WAIT@@WAIT@", "\xe0" "WAIT@\xe0" "WAIT@"},
+        {"$NONSTOP$", "SNONSTOP$"},
+        {"$NAME$ $NAME$ LOOP", "SNAME$ SNAME$ LOOP"},
+        {"BOB@HOME $5", "BOB@HOME $5"},
+    };
+    for (const auto& c : names) {
+        caller.user_name = c.name;
+        param_3 = c.name;
+        line_counter = 5;
+        forget_sent();
+        EXPECT_EQ(expanded("$RED$$NAME$ Off $3$@USER@$YES$"),
+                  std::string("\x1b[0;1;31m") + c.name + " Off " + c.name + c.name + "YES")
+            << c.name;
+        EXPECT_EQ(line_counter, 5) << c.name;
+        EXPECT_EQ(sent(), "") << c.name;  // no bell, no pause
+        cstr<255> log_text("$NAME$ Off");
+        expand_macros(log_text, macro_values::inert);
+        EXPECT_EQ(log_text, std::string(c.inert) + " Off") << c.name;
+    }
+    // A colour code of the text's own that a value would complete vanishes on its own.
+    caller.user_name = "1FBOB";
+    EXPECT_EQ(expanded("@X$NAME$ @X1F"), "1FBOB \x1b[0;1;44m");
+    // $IFMEMBER- takes its digits from the text only.
+    caller.user_name = "5X";
+    EXPECT_EQ(expanded("$IFMEMBER-$NAME$"), "NO 5X");
 }
 
 TEST_F(Macros, BraceTextsStayForTheDebugLogInALanguage) {

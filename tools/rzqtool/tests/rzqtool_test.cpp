@@ -114,6 +114,18 @@ TEST_F(QuestionTool, MergeAppendsProposalsAndEmptiesTheList) {
     EXPECT_NE(screen.find("Total new records created      0"), std::string::npos) << screen;
 }
 
+// A caller's proposal goes into the question file with a stand-in for every @ or $ that would
+// open a code when the door shows it (code page 437 alpha for @, S for $); the rest as typed.
+TEST_F(QuestionTool, MergedProposalsOpenNoCodes) {
+    write_file("rhymaze.dat", "");
+    write_file("newclue.txt", "PAY $5 AT BOB@HOME,CASH,STASH\r\n"
+                              "@X8F@CLS@@BEEP@ EVIL,@WAIT@@WAIT@,$NONSTOP$\r\n");
+    EXPECT_EQ(run_rzqtool("/M"), 0);
+    EXPECT_EQ(read_file("rhymaze.dat"),
+              question_bytes("PAY $5 AT BOB@HOME", "CASH", "STASH") +
+                  question_bytes("\xe0" "X8F\xe0" "CLS@\xe0" "BEEP@ EVIL", "\xe0" "WAIT@\xe0" "WAIT@", "SNONSTOP$"));
+}
+
 TEST_F(QuestionTool, MergeEmptiesTheListInPlaceForADoorThatHasItOpen) {
     write_file("rhymaze.dat", question_bytes("Unhappy father", "SAD", "DAD"));
     write_file("newclue.txt", "LARGE HOG,BIG,PIG\r\n");
@@ -193,7 +205,7 @@ TEST_F(QuestionTool, ManualEntryStoresUpperCaseAndDropsRefusedEntries) {
 
 TEST_F(QuestionTool, ManualEntryEndsCleanlyAtTheEndOfInput) {
     write_file("rhymaze.dat", "");
-    EXPECT_EQ(run_rzqtool("/X"), 0);  // no answer at all: like a blank clue
+    EXPECT_EQ(run_rzqtool(""), 0);  // no answer at all: like a blank clue
     EXPECT_NE(screen.find("Done..........."), std::string::npos);
 
     script = {"Half an entry", "word"};
@@ -206,6 +218,13 @@ TEST_F(QuestionTool, ManualEntryEndsCleanlyAtTheEndOfInput) {
     EXPECT_EQ(run_rzqtool(""), 0);
     EXPECT_NE(screen.find("Rhymaze question file not found"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists("rhymaze.dat"));
+}
+
+// Only these start anything: a mistyped switch or --help must not open manual entry.
+TEST_F(QuestionTool, KnowsItsSwitchesOnly) {
+    for (std::string_view known : {"", "/D", "/r", "/M", "/m"}) EXPECT_TRUE(rzqtool_switch_known(known)) << known;
+    for (std::string_view unknown : {"/X", "--help", "-h", "D", "/DR", "/?"})
+        EXPECT_FALSE(rzqtool_switch_known(unknown)) << unknown;
 }
 
 TEST_F(QuestionTool, TerminalGetsColoursAndClears) {

@@ -1,0 +1,95 @@
+// The caller's bytes on their way in, end to end on the real door: a hang-up behind input
+// that the line's filters swallow, and more input than the receive queue holds.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+
+#include <chrono>
+
+#include "tests/e2e/line_run.h"
+
+namespace {
+
+// Writes bytes to the caller's end while reading what the door sends meanwhile, so that
+// neither side waits for the other.
+[[maybe_unused]] void send_while_reading(pty_process& p, const std::string& bytes) {
+    int flags = fcntl(p.master_fd, F_GETFL);
+    fcntl(p.master_fd, F_SETFL, flags | O_NONBLOCK);
+    size_t off = 0;
+    while (off < bytes.size()) {
+        pollfd f = {p.master_fd, POLLIN | POLLOUT, 0};
+        if (poll(&f, 1, 10000) <= 0) break;
+        if (f.revents & POLLIN) {
+            char buf[65536];
+            ssize_t n = read(p.master_fd, buf, sizeof buf);
+            if (n > 0) p.seen.append(buf, size_t(n));
+        }
+        if (f.revents & POLLOUT) {
+            ssize_t n = write(p.master_fd, bytes.data() + off, bytes.size() - off);
+            if (n > 0) off += size_t(n);
+        }
+        if ((f.revents & (POLLHUP | POLLERR)) && !(f.revents & POLLIN)) break;
+    }
+    fcntl(p.master_fd, F_SETFL, flags);
+}
+
+// ---------------------------------------------------------------- hang-ups behind swallowed input
+
+enum class hang_up_by { close_line, reset };
+
+struct swallowed_case {
+    const char* name;
+    line_kind kind;
+    const char* method;   // RZ.CNF line 1
+    const char* options;  // after LINTEL_COM1's endpoint
+    hang_up_by how;
+};
+
+void PrintTo(const swallowed_case& c, std::ostream* os) { *os << c.name; }
+
+class LineSwallowedInput : public LineRun, public ::testing::WithParamInterface<swallowed_case> {};
+
+// The caller sends 500 units that give no key (telnet NOPs, invalid UTF-8) and goes away at
+// once: the door ends the call as on any hang-up, without reading them a wait at a time.
+TEST_P(LineSwallowedInput, SlowAHangUpBehindThemEndsTheCallWithinTwoSeconds) {
+    const swallowed_case& c = GetParam();
+    site.config[0] = c.method;
+    site.caller.connect_speed = site.caller.port_speed;  // the hang-up waits 500 ms, not 5 s
+    write_site();
+    line_options = c.options;
+    ASSERT_TRUE(start(c.kind));
+    wait(kEnterText);
+    pty_drain(door, 200);  // the door waits for a key
+
+    std::string unit = std::string(c.options) == ",telnet" ? "\xff\xf1" : "\xff";
+    std::string junk;
+    for (int i = 0; i < 500; i++) junk += unit;
+    send(junk);
+    auto gone_at = std::chrono::steady_clock::now();
+    if (c.how == hang_up_by::reset) {
+        linger no_linger = {1, 0};
+        setsockopt(door.master_fd, SOL_SOCKET, SO_LINGER, &no_linger, sizeof no_linger);
+    }
+    pty_hang_up(door);
+    EXPECT_EQ(pty_wait_exit(door, 20000), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - gone_at, std::chrono::milliseconds(2500));
+    std::string log = site.caller_log();
+    EXPECT_NE(log.find("      Carrier Lost ..."), std::string::npos) << log;
+    EXPECT_NE(log.find(" JOHN SMITH Off Abnormally"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Line, LineSwallowedInput,
+    ::testing::Values(
+        swallowed_case{"TcpResetBiosTelnet", line_kind::tcp_fd, "BIOS", ",telnet", hang_up_by::reset},
+        swallowed_case{"TcpResetBiosUtf8", line_kind::tcp_fd, "BIOS", ",utf-8", hang_up_by::reset},
+        swallowed_case{"TcpResetInterruptTelnet", line_kind::tcp_fd, "INTERRUPT", ",telnet", hang_up_by::reset},
+        swallowed_case{"TcpResetInterruptUtf8", line_kind::tcp_fd, "INTERRUPT", ",utf-8", hang_up_by::reset},
+        swallowed_case{"SocketBiosTelnet", line_kind::socket_fd, "BIOS", ",telnet", hang_up_by::close_line},
+        swallowed_case{"SocketInterruptUtf8", line_kind::socket_fd, "INTERRUPT", ",utf-8", hang_up_by::close_line},
+        swallowed_case{"Com1PtyBiosUtf8", line_kind::com1_pty, "BIOS", ",utf-8", hang_up_by::close_line},
+        swallowed_case{"StdioPtyInterruptTelnet", line_kind::stdio_pty, "INTERRUPT", ",telnet",
+                       hang_up_by::close_line}),
+    [](const ::testing::TestParamInfo<swallowed_case>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -57,6 +57,11 @@ struct real_line_state {
     bool utf8_on = false;
     line_telnet telnet;
     line_utf8 utf8;
+    line_escape screen;  // the door's escape sequences on a line without utf-8
+    // Without options the pending bytes go out as they are: raw_ready of them are known to
+    // hold no screen clear, and after them ESC [H is due when home_due.
+    int raw_ready = 0;
+    bool home_due = false;
     // The door's bytes not sent yet (code page 437 on a line with options): pending_start
     // up to pending_end.
     uint8_t pending[line_buffer_size];
@@ -228,11 +233,9 @@ bool real_open(int port) {
 
     host_wait_set_output_drain(drain_output);
     real.utf8_on = setting.utf8;
-    if (setting.telnet || setting.utf8) {
-        // Room for a converted chunk, so that sending on the way out allocates nothing.
-        real.held.reserve(4 * write_chunk);
-        real.converted.reserve(4 * write_chunk);
-    }
+    // Room for a converted chunk, so that sending on the way out allocates nothing.
+    real.held.reserve(4 * write_chunk);
+    if (setting.telnet || setting.utf8) real.converted.reserve(4 * write_chunk);
     if (setting.telnet) {
         real.telnet_on = line_telnet_start(real.telnet, real.held);
         send_output();
@@ -313,10 +316,17 @@ bool send_output(bool door_bytes_too) {
             real.pending_start += n;
             continue;
         }
+        if (real.raw_ready == 0 && !real.home_due)
+            real.raw_ready = line_clear_span(real.screen, real.pending + real.pending_start, count, &real.home_due);
         size_t sent = 0;
-        result = send_bytes(real.pending + real.pending_start, size_t(count), &sent);
+        result = send_bytes(real.pending + real.pending_start, size_t(real.raw_ready), &sent);
         real.pending_start += int(sent);
+        real.raw_ready -= int(sent);
         if (result != send_result::all_sent) break;
+        if (real.home_due) {
+            real.held += "\x1b[H";
+            real.home_due = false;
+        }
     }
     if (result == send_result::gone) real.gone = true;
     if (!usable()) {
@@ -324,6 +334,8 @@ bool send_output(bool door_bytes_too) {
         real.held.clear();
         real.held_sent = 0;
         real.pending_start = real.pending_end;
+        real.raw_ready = 0;
+        real.home_due = false;
     }
     if (pending_count() == 0) real.pending_start = real.pending_end = 0;
     bool left = pending_count() > 0 || real.held_sent < real.held.size();
@@ -404,7 +416,10 @@ void convert_for_caller(const uint8_t* bytes, int count) {
     } else if (real.utf8_on) {
         line_utf8_to_caller(real.utf8, bytes, count, real.held);
     } else {
-        line_telnet_to_caller(real.telnet, bytes, count, real.held);
+        real.converted.clear();
+        line_cp437_to_caller(real.screen, bytes, count, false, real.converted);
+        line_telnet_to_caller(real.telnet, reinterpret_cast<const uint8_t*>(real.converted.data()),
+                              int(real.converted.size()), real.held);
     }
 }
 
@@ -446,6 +461,8 @@ int real_write(const uint8_t* bytes, int count) {
 void real_drop_output() {
     if (!real.open) return;
     real.pending_start = real.pending_end = 0;
+    real.raw_ready = 0;
+    real.home_due = false;
     watch_output(real.held_sent < real.held.size(), real.watched_full);
 }
 

@@ -1,12 +1,15 @@
-// The utf-8 option of the caller's line: code page 437 to UTF-8 with the screen clear made
-// to home the cursor, and UTF-8 back to code page 437.
+// The door's bytes to the caller: the screen clear made to home the cursor, code page 437 as
+// it is or as UTF-8; and UTF-8 from the caller back to code page 437.
 #include "platform/line_utf8.h"
+
+#include <cstring>
 
 #include "platform/cp437.h"
 
 namespace {
 
 constexpr uint8_t esc = 0x1B;
+constexpr uint8_t can = 0x18;
 
 // Bytes below 32 and DEL that an xterm-type terminal must get as controls; the rest of
 // them are shown as the PC's glyphs (CAN as an arrow, so that a refusal's CAN BS blank BS
@@ -32,32 +35,43 @@ void glyph(uint8_t b, std::string& out) {
     else out.append(cp437_utf8.form[b].bytes, cp437_utf8.form[b].length);
 }
 
-// One byte inside an escape sequence: true when it belongs to the sequence.
-bool in_sequence(line_utf8& s, uint8_t b, std::string& out) {
-    if (s.escape == 1) {
+enum class escape_byte : uint8_t { text, sequence, clear, broken };
+
+// One byte of the door's output as the escape state sees it: text, part of a sequence, the
+// final byte of a screen clear, or a byte that broke a sequence off (then to be looked at
+// afresh as text, which it may be, or an ESC starting another).
+escape_byte step(line_escape& s, uint8_t b) {
+    if (s.stage == 0) {
+        if (b != esc) return escape_byte::text;
+        s.stage = 1;
+        return escape_byte::sequence;
+    }
+    if (s.stage == 1) {
         if (b == '[') {
-            s.escape = 2;
+            s.stage = 2;
             s.parameters = 0;
-            out += char(b);
-            return true;
+            return escape_byte::sequence;
         }
-        s.escape = 0;
-        if (b < 0x20 || b > 0x7E) return false;
-        out += char(b);  // a two-byte sequence (ESC 7, ESC c) or an intermediate
-        return true;
+        s.stage = 0;
+        // A two-byte sequence (ESC 7, ESC c) or an intermediate.
+        return b < 0x20 || b > 0x7E ? escape_byte::broken : escape_byte::sequence;
     }
     if (b >= 0x20 && b <= 0x3F) {  // parameters and intermediates
         s.parameters = (s.parameters == 0 && b == '2') ? 1 : 2;
-        out += char(b);
-        return true;
+        return escape_byte::sequence;
     }
-    s.escape = 0;
-    if (b < 0x40 || b > 0x7E) return false;  // not a final byte: the sequence was broken off
-    out += char(b);
-    // Such terminals clear without moving the cursor; a PC terminal homes it.
-    if (b == 'J' && s.parameters == 1) out += "\x1b[H";
-    return true;
+    s.stage = 0;
+    if (b < 0x40 || b > 0x7E) return escape_byte::broken;  // not a final byte
+    return b == 'J' && s.parameters == 1 ? escape_byte::clear : escape_byte::sequence;
 }
+
+// A broken-off sequence's last byte is looked at again from outside any sequence.
+escape_byte step_again(line_escape& s, uint8_t b) {
+    escape_byte kind = step(s, b);
+    return kind == escape_byte::broken ? step(s, b) : kind;
+}
+
+constexpr char home[] = "\x1b[H";
 
 void complete(char32_t c, std::string& out) {
     int b = unicode_to_cp437(c);
@@ -68,7 +82,7 @@ void complete(char32_t c, std::string& out) {
 
 void line_utf8_to_caller(line_utf8& state, const uint8_t* bytes, int count, std::string& out) {
     for (int i = 0; i < count; i++) {
-        if (state.escape == 0) {
+        if (state.screen.stage == 0) {
             // A run of bytes that go out as they are is taken at once.
             int end = i;
             while (end < count && bytes[end] < 0x80 && bytes[end] != esc && as_is.keep[bytes[end]]) end++;
@@ -79,9 +93,46 @@ void line_utf8_to_caller(line_utf8& state, const uint8_t* bytes, int count, std:
             }
         }
         uint8_t b = bytes[i];
-        if (state.escape != 0 && in_sequence(state, b, out)) continue;
-        if (b == esc) state.escape = 1;
-        glyph(b, out);
+        escape_byte kind = step_again(state.screen, b);
+        if (kind == escape_byte::text) {
+            glyph(b, out);
+            continue;
+        }
+        // ESC and the bytes of its sequence stay as they are.
+        out += char(b);
+        if (kind == escape_byte::clear) out += home;
+    }
+}
+
+int line_clear_span(line_escape& state, const uint8_t* bytes, int count, bool* clear) {
+    *clear = false;
+    for (int i = 0; i < count; i++) {
+        if (state.stage == 0) {
+            const void* found = std::memchr(bytes + i, esc, size_t(count - i));
+            if (!found) return count;
+            i = int(static_cast<const uint8_t*>(found) - bytes);
+        }
+        if (step_again(state, bytes[i]) == escape_byte::clear) {
+            *clear = true;
+            return i + 1;
+        }
+    }
+    return count;
+}
+
+void line_cp437_to_caller(line_escape& state, const uint8_t* bytes, int count, bool can_visible,
+                          std::string& out) {
+    while (count > 0) {
+        bool clear = false;
+        int n = line_clear_span(state, bytes, count, &clear);
+        if (!can_visible) {
+            out.append(reinterpret_cast<const char*>(bytes), size_t(n));
+        } else {
+            for (int i = 0; i < n; i++) out += bytes[i] == can ? '^' : char(bytes[i]);
+        }
+        if (clear) out += home;
+        bytes += n;
+        count -= n;
     }
 }
 

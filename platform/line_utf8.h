@@ -1,14 +1,31 @@
-// The utf-8 option of the caller's line: code page 437 goes out as UTF-8 for an xterm-type
-// terminal, UTF-8 comes in as code page 437. Pure filters; the state carries what a call
-// leaves unfinished (an escape sequence, a character split across reads) to the next.
+// The door's bytes on their way to the caller's terminal: the screen clear made to home the
+// cursor on every line, code page 437 as it is or (the utf-8 option) as UTF-8 for an
+// xterm-type terminal, and UTF-8 from the caller back to code page 437. Pure filters; the
+// state carries what a call leaves unfinished (an escape sequence, a character split across
+// reads) to the next.
 #pragma once
 #include <cstdint>
 #include <string>
 
-struct line_utf8 {
-    // To the caller: where an escape sequence stands.
-    uint8_t escape = 0;      // 0 none, 1 after ESC, 2 inside ESC [
+// Where the door's output stands in an escape sequence.
+struct line_escape {
+    uint8_t stage = 0;       // 0 none, 1 after ESC, 2 inside ESC [
     uint8_t parameters = 0;  // inside ESC [: 0 none yet, 1 exactly "2", 2 anything else
+};
+
+// How many of bytes go out as they are: up to and including the final byte of the next
+// screen clear (ESC [2J), when *clear is set and the line sends ESC [H after them, else all
+// count. xterm-type terminals clear without moving the cursor; a PC terminal homes it.
+int line_clear_span(line_escape& state, const uint8_t* bytes, int count, bool* clear);
+
+// Appends bytes to out as they are, with ESC [H after each screen clear; with can_visible a
+// CAN goes out as '^' (for a terminal where CAN moves nothing, so that the BS after a
+// refusal's CAN rubs out the CAN and not the caller's text).
+void line_cp437_to_caller(line_escape& state, const uint8_t* bytes, int count, bool can_visible,
+                          std::string& out);
+
+struct line_utf8 {
+    line_escape screen;  // to the caller
     // From the caller: the character being put together.
     char32_t code = 0;
     uint8_t needed = 0;  // continuation bytes still to come

@@ -173,6 +173,18 @@ TEST_F(HostLineOptions, TelnetAloneDoubles255AndTheRawLineIsUntouched) {
     EXPECT_EQ(door_reads(256), every);
 }
 
+TEST_F(HostLineOptions, AScreenClearHomesTheCursorOnEveryLine) {
+    for (std::string options : {"", ",cp437", ",telnet", ",utf-8", ",telnet,utf-8"}) {
+        if (options.find("telnet") != std::string::npos) send("\xff\xfc\x1f");  // no window
+        open_with(options);
+        received(50);
+        door_writes("x\x1b[2Jy\x1b[2");
+        door_writes("J");
+        EXPECT_EQ(received(), "x\x1b[2J\x1b[Hy\x1b[2J\x1b[H") << options;
+        host_line.close();
+    }
+}
+
 // Output the socket did not take is held by the line; the door's wait sends it when the
 // caller reads, also when the door writes nothing more.
 TEST_F(HostLineOptions, HeldOutputIsSentByTheDoorsWait) {

@@ -104,6 +104,60 @@ TEST(LineUtf8, CallerCharactersComeInAsCodePage437) {
     }
 }
 
+// ---- code page 437 as it is ----
+
+std::string cp437_out(const std::vector<std::string>& pieces, bool can_visible) {
+    line_escape state;
+    std::string out;
+    for (const std::string& p : pieces) line_cp437_to_caller(state, bytes_of(p), int(p.size()), can_visible, out);
+    return out;
+}
+
+TEST(LineCp437, EveryByteGoesOutAsItIsAndAClearHomesTheCursor) {
+    std::string every;
+    for (int b = 0; b < 256; b++) every += char(b);
+    const struct {
+        std::string door, caller, caller_can_visible;
+    } cases[] = {
+        {every, every, every.substr(0, 0x18) + "^" + every.substr(0x19)},
+        {"\x1b[2J", "\x1b[2J\x1b[H", "\x1b[2J\x1b[H"},
+        {"\x1b[0;1;37m\x1b[2J\x1b[10;1fx\x1b[2J\x1b[2J", "\x1b[0;1;37m\x1b[2J\x1b[H\x1b[10;1fx\x1b[2J\x1b[H\x1b[2J\x1b[H",
+         "\x1b[0;1;37m\x1b[2J\x1b[H\x1b[10;1fx\x1b[2J\x1b[H\x1b[2J\x1b[H"},
+        // Only the whole-screen clear: the others, and a broken-off one, stay as they are.
+        {"\x1b[J\x1b[12J\x1b[2K\x1b" "2J", "\x1b[J\x1b[12J\x1b[2K\x1b" "2J", "\x1b[J\x1b[12J\x1b[2K\x1b" "2J"},
+        {"\x1b\x1b[2J\x1b[2\rJ", "\x1b\x1b[2J\x1b[H\x1b[2\rJ", "\x1b\x1b[2J\x1b[H\x1b[2\rJ"},
+        // A refusal on a terminal where CAN moves nothing: the BS rubs out the substitute.
+        {"Enter\x18\x18\x18\b\b\b   \b\b\b", "Enter\x18\x18\x18\b\b\b   \b\b\b", "Enter^^^\b\b\b   \b\b\b"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        n++;
+        auto all = splits_of(c.door);
+        if (c.door.size() > 100) all = {all[0], all[1]};
+        for (const auto& pieces : all) {
+            EXPECT_EQ(cp437_out(pieces, false), c.caller) << "case " << n << describe(pieces);
+            EXPECT_EQ(cp437_out(pieces, true), c.caller_can_visible) << "case " << n << describe(pieces);
+        }
+    }
+}
+
+// The raw line sends the door's bytes straight from its buffer: each span ends after a clear.
+TEST(LineCp437, ClearSpansEndAfterEachClear) {
+    const std::string door = "ab\x1b[2Jcd\x1b[2J\x1b[2";
+    line_escape state;
+    bool clear = false;
+    const uint8_t* at = bytes_of(door);
+    EXPECT_EQ(line_clear_span(state, at, int(door.size()), &clear), 6);
+    EXPECT_TRUE(clear);
+    EXPECT_EQ(line_clear_span(state, at + 6, int(door.size()) - 6, &clear), 6);
+    EXPECT_TRUE(clear);
+    EXPECT_EQ(line_clear_span(state, at + 12, int(door.size()) - 12, &clear), 3);
+    EXPECT_FALSE(clear);
+    const std::string rest = "J";
+    EXPECT_EQ(line_clear_span(state, bytes_of(rest), 1, &clear), 1);
+    EXPECT_TRUE(clear);
+}
+
 // ---- telnet ----
 
 const std::string iac = "\xff";

@@ -94,7 +94,8 @@ inline const std::string kEsc = "\x1b";
 inline const std::string kRed = "\x1b[0;1;31m", kGreen = "\x1b[0;1;32m", kYellow = "\x1b[0;1;33m",
                          kBlue = "\x1b[0;1;34m", kMagenta = "\x1b[0;1;35m", kCyan = "\x1b[0;1;36m",
                          kWhite = "\x1b[0;1;37m", kDefault = "\x1b[0;1;37m";
-inline const std::string kClear = "\x1b[2J";
+// Every line homes the cursor after a clear (xterm-type terminals clear without moving it).
+inline const std::string kClear = "\x1b[2J\x1b[H";
 inline const std::string kCrLf = "\r\n";
 // The line editor's answers to keys: a rub-out, a key refused at the end of the field, a
 // line rejected (Ctrl-X).

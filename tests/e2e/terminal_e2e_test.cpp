@@ -428,9 +428,9 @@ TEST_F(TerminalRun, DisplayFileConvertsColourCodesExpandsMacrosAndObeysDirective
     wait(kEnterText);
     send("\r");
     wait("Stop" + kPausePrompt);
-    size_t at = door.seen.find(kEsc + "[2J", adoption_start());  // the adoption screen's clear
+    size_t at = door.seen.find(kClear, adoption_start());  // the adoption screen's clear
     ASSERT_NE(at, std::string::npos);
-    EXPECT_TRUE(matches_golden("display_file_directives.txt", bytes_through(door.seen, at + 4, "Stop" + kPausePrompt)));
+    EXPECT_TRUE(matches_golden("display_file_directives.txt", bytes_through(door.seen, at + kClear.size(), "Stop" + kPausePrompt)));
     EXPECT_EQ(door.seen.find("Hidden"), std::string::npos);
     finish();
 }
@@ -468,9 +468,9 @@ TEST_F(TerminalRun, EmptyDisplayFileShowsOnlyTheDefaultColour) {
     ASSERT_TRUE(site.start_remote(door));
     reach_adoption();
     wait(kEnterText);
-    size_t at = door.seen.find(kEsc + "[2J", adoption_start());
+    size_t at = door.seen.find(kClear, adoption_start());
     ASSERT_NE(at, std::string::npos);
-    EXPECT_EQ(visible(door.seen.substr(at + 4, kDefault.size() + kPausePrompt.size())), visible(kDefault + kPausePrompt));
+    EXPECT_EQ(visible(door.seen.substr(at + kClear.size(), kDefault.size() + kPausePrompt.size())), visible(kDefault + kPausePrompt));
     finish();
 }
 

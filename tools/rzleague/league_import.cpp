@@ -14,6 +14,11 @@
 #include "tools/rzleague/league_store.h"
 
 bool is_packet_name(std::string_view name) {
+    // A mailer that finds the name taken in its inbound appends ".1", ".2", ...
+    size_t dot = name.rfind('.');
+    if (dot != std::string_view::npos && dot + 1 < name.size() &&
+        name.find_first_not_of("0123456789", dot + 1) == std::string_view::npos)
+        name = name.substr(0, dot);
     if (name.size() < 5) return false;
     std::string_view ext = name.substr(name.size() - 4);
     return ext[0] == '.' && (ext[1] | 0x20) == 'r' && (ext[2] | 0x20) == 'z' && (ext[3] | 0x20) == 'l';

@@ -3,7 +3,9 @@
 // telnet at all, as a host's relay is). Every clear must leave the cursor home, the box
 // characters must be their glyphs, no screen may show a negotiation byte or the terminal
 // probe, and everything typed must arrive.
-// Usage: node game_e2e.js serve|relay utf-8|cp437 BIN_DIR SOURCE_DIR
+// A third way is a host that translates code pages itself: a UTF-8 caller, the door's side
+// code page 437 (the door must find code page 437 through it, and the glyphs still arrive).
+// Usage: node game_e2e.js serve|relay|host utf-8|cp437 BIN_DIR SOURCE_DIR
 // Exit 0 passed, 1 failed, 77 skipped (the emulator package is not installed).
 'use strict';
 
@@ -13,9 +15,9 @@ const os = require('os');
 const path = require('path');
 const { spawn, spawnSync } = require('child_process');
 
-let Caller;
+let Caller, CP437_HIGH;
 try {
-  ({ Caller } = require('./caller.js'));
+  ({ Caller, CP437_HIGH } = require('./caller.js'));
 } catch (e) {
   if (e.code !== 'MODULE_NOT_FOUND') throw e;
   console.log('skipped: @xterm/headless is not installed (scripts/install-deps runs npm ci in tests/terminal)');
@@ -24,10 +26,12 @@ try {
 
 const [via, charset] = process.argv.slice(2);
 const [binDir, srcDir] = process.argv.slice(4, 6).map((d) => path.resolve(d));
-if (!['serve', 'relay'].includes(via) || !['utf-8', 'cp437'].includes(charset) || !srcDir || !binDir) {
-  console.error('usage: node game_e2e.js serve|relay utf-8|cp437 BIN_DIR SOURCE_DIR');
+if (!['serve', 'relay', 'host'].includes(via) || !['utf-8', 'cp437'].includes(charset) || !srcDir || !binDir) {
+  console.error('usage: node game_e2e.js serve|relay|host utf-8|cp437 BIN_DIR SOURCE_DIR');
   process.exit(2);
 }
+// The terminal as the door sees it.
+const doorCharset = via === 'host' ? 'cp437' : charset;
 
 // Checks that wait for work on the line and rzdrop, in the runs they fail in today: run and
 // reported, not failing the test.
@@ -35,14 +39,15 @@ const PENDING = [
   ['every clear homes the cursor', () => true, 'the line does not home the cursor after a clear yet'],
   ['the clue screen is drawn from the top', () => true, 'the line does not home the cursor after a clear yet'],
   ['a refused key leaves the prompt', () => true, 'CAN moves no xterm-type cursor'],
-  ['no screen shows stray characters', () => charset === 'utf-8' || via === 'relay',
+  ['no screen shows stray characters', () => charset === 'utf-8' || via !== 'serve',
     'no auto charset and no passive telnet line yet'],
-  ['box characters are their glyphs', () => charset === 'utf-8', 'no auto charset yet'],
-  ['no negotiation byte', () => via === 'relay', 'rzdrop does not give a socket a passive telnet line yet'],
-  ['the title stands as its file has it', () => via === 'relay', 'rzdrop does not give a socket a passive telnet line yet'],
+  ['box characters are their glyphs', () => doorCharset === 'utf-8', 'no auto charset yet'],
+  ['no negotiation byte', () => via !== 'serve', 'rzdrop does not give a socket a passive telnet line yet'],
+  ['the title stands as its file has it', () => via !== 'serve', 'rzdrop does not give a socket a passive telnet line yet'],
   ['the name prompt ends at every Enter', () => charset === 'cp437', 'scripts/serve reads the name up to LF'],
   ['the terminal is asked', () => true, 'no auto charset yet'],
   ['the door names the terminal it found', () => true, 'no auto charset yet'],
+  ['the door keeps the terminal type', () => true, 'no terminal type asked yet'],
   ['a key typed ahead is kept', () => via === 'serve' && charset === 'cp437', 'scripts/serve reads the name up to LF'],
 ];
 function pendingWhy(name) {
@@ -168,8 +173,62 @@ async function viaRelay(caller, port) {
   stderrFile = log;
   const socat = start('socat', [`TCP-LISTEN:${port},bind=127.0.0.1,reuseaddr`, `EXEC:${wrapper},fdin=3,fdout=3`],
     cleanEnv({ LINTEL_CONSOLE: 'none' }), log);
-  await caller.connect(port);
+  if (caller) await caller.connect(port);
   return { demo, finished: () => timedOut(socat.exited, 15000) };
+}
+
+async function connectTo(port, timeoutMs = 15000) {
+  const until = Date.now() + timeoutMs;
+  for (;;) {
+    try {
+      return await new Promise((resolve, reject) => {
+        const s = net.connect(port, '127.0.0.1');
+        s.once('connect', () => resolve(s));
+        s.once('error', reject);
+      });
+    } catch (e) {
+      if (Date.now() > until) throw new Error(`nothing listens on port ${port}: ${e.message}`);
+      await new Promise((r) => setTimeout(r, 100));
+    }
+  }
+}
+
+// The relay behind a host that translates: code page 437 from the door goes to the caller
+// as UTF-8, the caller's UTF-8 to the door as code page 437.
+async function viaTranslatingHost(caller, port) {
+  const inner = await freePort();
+  const run = await viaRelay(null, inner);
+  const door = await connectTo(inner);
+  const cp437Of = new Map([...CP437_HIGH].map((ch, i) => [ch, 0x80 + i]));
+  const decoder = new TextDecoder('utf-8');
+  let doorFF = 0;
+  const server = net.createServer((client) => {
+    server.close();
+    client.setNoDelay(true);
+    door.on('data', (b) => {
+      let text = '';
+      for (const x of b) {
+        if (x === 255) doorFF++;
+        text += x < 0x80 ? String.fromCharCode(x) : CP437_HIGH[x - 0x80];
+      }
+      client.write(Buffer.from(text, 'utf8'));
+    });
+    client.on('data', (b) => {
+      const out = [];
+      for (const ch of decoder.decode(b, { stream: true })) {
+        const c = ch.codePointAt(0);
+        out.push(c < 0x80 ? c : (cp437Of.get(ch) ?? 0x3f));
+      }
+      door.write(Buffer.from(out));
+    });
+    door.on('close', () => client.end());
+    client.on('close', () => door.destroy());
+    door.on('error', () => {});
+    client.on('error', () => {});
+  });
+  await new Promise((r) => server.listen(port, '127.0.0.1', r));
+  await caller.connect(port);
+  return { ...run, doorFF: () => doorFF };
 }
 
 // One won game: the title, no help, F A T, a guess refused past the word's length, the
@@ -241,7 +300,7 @@ async function main() {
   const name = 'Tess Tester';
   let run, game;
   try {
-    run = await (serve ? viaServe : viaRelay)(caller, port);
+    run = await ({ serve: viaServe, relay: viaRelay, host: viaTranslatingHost })[via](caller, port);
     game = await playGame(caller, name);
     await run.finished();
   } catch (e) {
@@ -261,8 +320,12 @@ async function main() {
   }
   check('the terminal is asked', caller.text.includes('\x1b[6n'), 'no cursor-position request came');
   const log = stderrFile && fs.existsSync(stderrFile) ? fs.readFileSync(stderrFile, 'latin1') : '';
-  check('the door names the terminal it found', log.includes(`terminal ${charset}`),
-    `no "terminal ${charset}" on the door's standard error`);
+  check('the door names the terminal it found', log.includes(`terminal ${doorCharset}`),
+    `no "terminal ${doorCharset}" on the door's standard error`);
+  if (caller.telnet === 'answer') {
+    check('the door keeps the terminal type', log.includes(caller.terminalType),
+      `no "${caller.terminalType}" on the door's standard error`);
+  }
   report.screens.forEach((s, i) => {
     if (s.cursor) {
       check('every clear homes the cursor', s.cursor.row === 1 && s.cursor.col === 1,
@@ -287,7 +350,8 @@ async function main() {
   check('box characters are their glyphs',
     report.screens.some((s) => s.rows && s.rows.some((r) => r.includes('░'.repeat(72)))),
     'no row of 72 shade characters on the winners\' screen');
-  if (!serve) check('no negotiation byte', report.rawFF === 0, `${report.rawFF} bytes 255 reached the raw relay`);
+  const ff = run && run.doorFF ? run.doorFF() : report.rawFF;
+  if (!serve) check('no negotiation byte', ff === 0, `${ff} bytes 255 reached the raw relay`);
 
   const failures = verdict();
   if (failures.length || process.env.RZ_E2E_TRACE) {

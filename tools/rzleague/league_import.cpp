@@ -14,6 +14,11 @@
 #include "tools/rzleague/league_store.h"
 
 bool is_packet_name(std::string_view name) {
+    // A mailer that finds the name taken in its inbound appends ".1", ".2", ...
+    size_t dot = name.rfind('.');
+    if (dot != std::string_view::npos && dot + 1 < name.size() &&
+        name.find_first_not_of("0123456789", dot + 1) == std::string_view::npos)
+        name = name.substr(0, dot);
     if (name.size() < 5) return false;
     std::string_view ext = name.substr(name.size() - 4);
     return ext[0] == '.' && (ext[1] | 0x20) == 'r' && (ext[2] | 0x20) == 'z' && (ext[3] | 0x20) == 'l';
@@ -27,17 +32,17 @@ packet_verdict judge_packet(const league_config& config, std::string_view bytes,
     if (verdict != packet_ok) return verdict;
     if (header.league.view() != config.league.view()) {
         *why = "of another league (\"" + std::string(header.league.view()) + "\")";
-        return packet_bad_signature;
+        return packet_other_league;
     }
     std::string sender = ftn_address_text(header.sender);
     if (header.sender == config.address) {
         *why = "from " + sender + ", this board's own address";
-        return packet_bad_signature;
+        return packet_not_member;
     }
     *member = find_member(config, header.sender);
     if (!*member) {
         *why = "from " + sender + ", which is not a member of the league";
-        return packet_bad_signature;
+        return packet_not_member;
     }
     if (!packet_signature_good(bytes, (*member)->public_key)) {
         *why = "from " + sender + ": " + packet_verdict_text(packet_bad_signature);

@@ -11,7 +11,8 @@
 packet_verdict judge_packet(const league_config& config, std::string_view bytes, packet_header& header,
                             const league_member** member, std::string* why);
 
-// True when the name is one of the league's packets (ends in .rzl, any case).
+// True when the name is one of the league's packets: it ends in .rzl (any case), or in
+// .rzl.N as a mailer renames a second file of one name.
 bool is_packet_name(std::string_view name);
 
 // The import under the league's lock (the caller holds it). 0 on success, also when packets

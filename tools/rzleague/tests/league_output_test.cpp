@@ -174,6 +174,12 @@ TEST(league_export_step, one_signed_packet_per_other_member_and_the_sequence_gro
     EXPECT_EQ(slurp(site.dir.path / "out" / "00010002.flo").find("1-1-1-0-3.rzl"), std::string::npos);
 }
 
+TEST(league_inbound, which_names_are_packets) {
+    for (const char* name : {"1-1-2-0-5.rzl", "X.RZL", "a.rzl.1", "a.rzl.12"}) EXPECT_TRUE(is_packet_name(name)) << name;
+    for (const char* name : {"rzl", ".rz", "a.rzl.", "a.rzl.x", "a.pkt", "a.rzl.tmp", "0000ffff.dt"})
+        EXPECT_FALSE(is_packet_name(name)) << name;
+}
+
 TEST(league_command_line, help_version_and_usage) {
     scratch_dir dir;
     const struct {

@@ -49,19 +49,15 @@ static void put_labelled(std::string_view label, const cstr<255>& value) {
 }
 
 static void save_new_clue() {
-    int16_t handle = open_text_for_append(new_clue_file_name);
-    if (handle == -1) game_io_error(dos_last_error ? dos_last_error : 5);
-    cstr<255> line(without_commas(current_game.clue));
-    line.append_char(',');
-    line.append(without_commas(current_game.word1));
-    line.append_char(',');
-    line.append(without_commas(current_game.word2));
-    // The append mode puts the line after whatever another node appended meanwhile; the lock
-    // keeps it out of the middle of rzqtool's merge of the file.
-    dos_lock_file(handle);
-    write_text_line(handle, line);
-    dos_unlock_file(handle);
-    dos_close(handle);
+    std::string line(without_commas(current_game.clue).view());
+    line += ',';
+    line += without_commas(current_game.word1).view();
+    line += ',';
+    line += without_commas(current_game.word2).view();
+    line += "\r\n";
+    // The append mode puts the line after whatever another node appended meanwhile, and
+    // append_block's lock keeps it out of the middle of rzqtool's merge of the file.
+    append_block(new_clue_file_name, line);
 }
 
 void offer_new_clue() {

@@ -24,15 +24,12 @@ void write_text_line(int16_t handle, std::string_view text) {
 void append_block(std::string_view name, std::string_view bytes) {
     int16_t handle = open_text_for_append(name);
     if (handle == -1) game_io_error(dos_last_error ? dos_last_error : 5);
-    dos_lock_file(handle);
     // Each write lands at the end; the lock keeps other doors' blocks out of a long one that
-    // takes more than one write.
-    while (!bytes.empty()) {
-        uint16_t count = uint16_t(bytes.size() < 65535 ? bytes.size() : 65535);
-        write_or_fail(handle, bytes.data(), count);
-        bytes.remove_prefix(count);
-    }
+    // takes more than one write, and out of the file while a failed one is cut back off.
+    dos_lock_file(handle);
+    bool whole = dos_append(handle, bytes);
     dos_unlock_file(handle);
+    if (!whole) game_io_error(io_error_write);
     dos_close(handle);
 }
 

@@ -19,6 +19,6 @@ int16_t open_text_for_append(std::string_view name);
 void write_or_fail(int16_t handle, const void* bytes, uint16_t count);
 // Writes the text and CR LF; a failed or short write ends the door.
 void write_text_line(int16_t handle, std::string_view text);
-// Appends the bytes to the text file (created when missing) in one locked write at its end,
-// then closes it; any failure ends the door.
+// Appends the bytes to the text file (created when missing) at its end under its lock, then
+// closes it; any failure ends the door, leaving the file as long as it was.
 void append_block(std::string_view name, std::string_view bytes);

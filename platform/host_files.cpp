@@ -375,6 +375,15 @@ int real_lock(int16_t handle, bool exclusive_on) {
     }
 }
 
+int real_truncate(int16_t handle, uint32_t size) {
+    int fd = fd_of(handle);
+    if (fd < 0) return dos_invalid_handle;
+    while (::ftruncate(fd, off_t(size)) != 0) {
+        if (errno != EINTR) return dos_code_of(errno);
+    }
+    return dos_ok;
+}
+
 int real_current_directory(std::string* dos_path) {
     char buffer[4096];
     if (!::getcwd(buffer, sizeof buffer)) return dos_code_of(errno);
@@ -385,6 +394,7 @@ int real_current_directory(std::string* dos_path) {
 constexpr host_file_ops real_file_ops = {
     real_open, real_create, real_read, real_write, real_seek, real_close,
     real_remove, real_rename, real_replace, real_exists, real_size, real_lock, real_current_directory,
+    real_truncate,
 };
 
 // The fault seam.
@@ -513,6 +523,11 @@ int host_file_size(int16_t handle, uint32_t* size) {
     *size = 0;
     if (int e = injected(host_call_size)) return e;
     return host_files.size(handle, size);
+}
+
+int host_file_truncate(int16_t handle, uint32_t size) {
+    if (int e = injected(host_call_truncate)) return e;
+    return host_files.truncate(handle, size);
 }
 
 int host_file_lock(int16_t handle) {

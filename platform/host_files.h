@@ -52,6 +52,7 @@ struct host_file_ops {
     int (*size)(int16_t handle, uint32_t* size);
     int (*lock)(int16_t handle, bool exclusive_on);
     int (*current_directory)(std::string* dos_path);
+    int (*truncate)(int16_t handle, uint32_t size);
 };
 extern host_file_ops host_files;
 
@@ -74,6 +75,8 @@ int host_file_replace(std::string_view from, std::string_view to);
 // A directory counts as existing. The error is 3 for an unmapped drive.
 int host_file_exists(std::string_view dos_path, bool* found);
 int host_file_size(int16_t handle, uint32_t* size);
+// Cuts the file (or lengthens it with zeros) to size bytes; the position is left alone.
+int host_file_truncate(int16_t handle, uint32_t size);
 // Advisory whole-file lock shared by every process on the host: waits at most
 // host_lock_wait_ms for it, then answers dos_lock_violation.
 int host_file_lock(int16_t handle);
@@ -100,7 +103,7 @@ int host_list_files(std::string_view dos_dir, std::vector<std::string>* names);
 enum host_file_call : int {
     host_call_open, host_call_create, host_call_read, host_call_write, host_call_seek,
     host_call_close, host_call_delete, host_call_rename, host_call_exists, host_call_size,
-    host_call_lock, host_call_kinds
+    host_call_lock, host_call_truncate, host_call_kinds
 };
 void host_files_fail(host_file_call kind, int nth, int dos_error, bool for_good);
 // The host calls below the table that tests fail: the nth stat() or readdir() of a path

@@ -104,6 +104,49 @@ TEST_F(Contributions, CommentNameHasItsControlCharactersBlanked) {
               "12-22-26-------------------------\r\nJOHN [6n SMITH\r\nhi\r\n------------------------------\r\n");
 }
 
+// A full disk cuts the append of a proposal or a comment after 5 or 10 bytes: the door ends
+// through the run-time error report and the file is exactly as long as before, so the next
+// caller's entry follows the old lines whole, on lines of its own.
+TEST_F(Contributions, AppendCutShortByAFullDiskLeavesNoFragment) {
+    struct append_case {
+        const char* file;
+        std::string before;
+        void (*dialogue)();
+        const char* failing_script;
+        const char* next_script;
+        std::string next_entry;
+    } cases[] = {
+        {"newclue.txt", "OLD CLUE,ONE,TWO\r\n", offer_new_clue, "y\rclue\rclue\rclue\r\r",
+         "y\rclue of next caller\rworda\rwordb\r\r\r", "CLUE OF NEXT CALLER,WORDA,WORDB\r\n"},
+        {"comment.dat", "12-21-26-------------------------\r\nANN\r\nhi\r\n------------------------------\r\n",
+         offer_comment, "y\rthe first caller's words\r\r",
+         "y\rnext\r\r\r",
+         "12-22-26-------------------------\r\nJOHN SMITH\r\nnext\r\n------------------------------\r\n"},
+    };
+    for (const append_case& c : cases) {
+        for (int64_t cut_after : {5, 10}) {
+            SCOPED_TRACE(std::string(c.file) + " cut after " + std::to_string(cut_after));
+            write_file(c.file, c.before);
+            fake_line.to_door.clear();
+            caller_types(c.failing_script);
+            host_process.exit = real_exit;
+            EXPECT_EXIT(
+                {
+                    host_files_limit_writes(cut_after);
+                    c.dialogue();
+                },
+                ::testing::ExitedWithCode(99), "");
+            host_process.exit = no_exit_expected;
+            EXPECT_EQ(file_bytes(c.file), c.before);
+
+            fake_line.to_door.clear();  // the child took the script, the parent still holds it
+            caller_types(c.next_script);
+            c.dialogue();
+            EXPECT_EQ(file_bytes(c.file), c.before + c.next_entry);
+        }
+    }
+}
+
 TEST_F(Contributions, EndedCallClosesTheDoorWithoutWritingTheEndedKey) {
     prepare_close_down();
     when_script_ends = script_end::hang_up;

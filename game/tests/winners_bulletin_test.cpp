@@ -3,6 +3,7 @@
 #include "game/winners_bulletin.h"
 
 #include "game/tests/game_test_support.h"
+#include "tests/support/text_count.h"
 
 using namespace game_test;
 
@@ -49,12 +50,6 @@ TEST_F(WinnersBulletin, NoPointsYetAndTheOfferDeclined) {
     EXPECT_EQ(colour_file.substr(colour_file.size() - 23 - colour(7).size()),
               colour(7) + "Sorry no winners yet!\r\n");
     EXPECT_EQ(sent().find("User Name"), std::string::npos);  // not displayed
-}
-
-size_t count_of(const std::string& text, std::string_view part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
-    return n;
 }
 
 // Names that spell codes and macros, listed for another caller: the viewer's screen shows

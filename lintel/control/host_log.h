@@ -12,5 +12,8 @@ void reset_host_log();
 // The line for the host's log: prefix, then the text without its leading and trailing
 // blanks, control codes as blanks (a caller's name may hold escape sequences).
 cstr<255> host_log_text(std::string_view text);
-// Writes the text when standard error is neither the caller's line nor the console's terminal.
+// Writes the line for the text on standard error, as UTF-8 converted from code page 437, so
+// that the host's log stays valid UTF-8 whatever a name holds.
+void host_log_write(std::string_view text);
+// host_log_write when standard error is neither the caller's line nor the console's terminal.
 void host_log_line(std::string_view text);

@@ -51,6 +51,7 @@ constexpr size_t direct_text_least = 256;
 int watched_input_fd = -2;
 int watched_output_fd = -2;
 bool (*watched_ready_now)() = nullptr;
+host_watch watched_what = host_watch::input;
 
 bool interrupt_method() { return !caller.bios_method && com_driver.vector_hooked; }
 
@@ -113,32 +114,45 @@ bool line_ready() {
 bool line_ready_now();
 bool bios_ready_now();
 
+// The interrupt method reads the line while the receive queue is empty or has room for a
+// whole read, so that a paste costs a read per chunk, not one per key the door takes.
+bool room_to_receive() {
+    int16_t count = com_driver.receive.count;
+    return count == 0 || com_queue_size - count >= read_chunk;
+}
+
 // Tells the door's wait which descriptors matter now: the line's input while the line
-// lives (for the BIOS method only while nothing waits in the queue, since it takes one
-// byte per poll), and its output while the transmit queue has bytes it may send.
+// lives and the receive queue has room for it (for the BIOS method only while nothing waits
+// in the queue, since it takes one byte per poll), else only its hang-up; and its output
+// while the transmit queue has bytes it may send.
 void update_watch() {
     int input = -1;
     int output = -1;
     bool (*ready_now)() = nullptr;
+    // Both methods read in their ready_now check, also what is queued behind a hang-up.
+    host_watch what = host_watch::input_to_end;
     if (caller.com_port != 0 && com_driver.line_open && host_line.alive()) {
+        input = host_line.input_fd();
         if (interrupt_method()) {
-            input = host_line.input_fd();
+            // The check also reads again once the door has taken keys from a full queue.
             ready_now = line_ready_now;
+            if (!room_to_receive()) what = host_watch::hang_up;
             if (com_driver.transmit.count > 0 && !com_driver.output_paused &&
                 (caller.cts_check_off || host_line.cts()))
                 output = host_line.output_fd();
         } else if (com_driver.receive.count == 0) {
             // A wait that does not read the line (the sysop's shell) would find it readable
-            // on every call: the wait itself polls the byte in, and then stops watching.
-            input = host_line.input_fd();
+            // on every call: the wait itself polls the byte in, and then watches for a hang-up.
             ready_now = bios_ready_now;
+        } else {
+            what = host_watch::hang_up;
         }
     }
-    if (input != watched_input_fd || ready_now != watched_ready_now) {
-        // Both methods read in their ready_now check, also what is queued behind a hang-up.
-        host_wait_watch(host_wait_line_slot, input, ready_now, host_watch::input_to_end);
+    if (input != watched_input_fd || ready_now != watched_ready_now || what != watched_what) {
+        host_wait_watch(host_wait_line_slot, input, ready_now, what);
         watched_input_fd = input;
         watched_ready_now = ready_now;
+        watched_what = what;
     }
     if (output != watched_output_fd) {
         host_wait_want_output(host_wait_line_slot, output);
@@ -197,16 +211,21 @@ void receive_byte(uint8_t byte) {
     store(com_driver.receive, byte);
 }
 
+// Takes from the line only what the receive queue has room for: the rest stays with the
+// endpoint (in the kernel), in order, until the door has taken keys. The line's filters never
+// give more bytes than they read.
 void receive_from_line() {
     uint8_t chunk[read_chunk];
     int budget = receive_budget;
     while (budget > 0) {
-        int n = host_line.read(chunk, read_chunk);
+        int room = com_queue_size - com_driver.receive.count;
+        if (!room_to_receive()) break;
+        int n = host_line.read(chunk, room < read_chunk ? room : read_chunk);
         if (n <= 0) break;
         for (int i = 0; i < n; i++) receive_byte(chunk[i]);
         budget -= n;
         // A short read took all that was waiting: another would only find nothing.
-        if (n < read_chunk) break;
+        if (n < (room < read_chunk ? room : read_chunk)) break;
     }
 }
 
@@ -276,17 +295,20 @@ void wait_for_transmit(int16_t level) {
     }
 }
 
-// One BIOS poll: a waiting byte goes into the receive queue unless it is full. Received
+// One BIOS poll: a waiting byte goes into the receive queue while it has room. Received
 // 227s are taken from the line and dropped, as the interrupt method drops them: the code
 // means a call that ended, and a queued one would only be skipped by the waits.
 void bios_poll() {
     if (caller.com_port == 0 || !line_ready()) return;
     send_bios_held();
-    uint8_t byte;
-    int n;
-    while ((n = host_line.read(&byte, 1)) == 1 && byte == carrier_lost_code) {
+    // A full queue leaves the caller's bytes with the endpoint.
+    if (com_driver.receive.count < com_queue_size) {
+        uint8_t byte;
+        int n;
+        while ((n = host_line.read(&byte, 1)) == 1 && byte == carrier_lost_code) {
+        }
+        if (n == 1) store(com_driver.receive, byte);
     }
-    if (n == 1 && com_driver.receive.count < com_queue_size) store(com_driver.receive, byte);
     update_watch();
 }
 
@@ -369,6 +391,7 @@ void reset_com_driver() {
     watched_input_fd = -2;
     watched_output_fd = -2;
     watched_ready_now = nullptr;
+    watched_what = host_watch::input;
 }
 
 void com_reset_queues() {
@@ -566,7 +589,10 @@ bool com_carrier() {
 void com_flush() {
     send_bios_held();
     if (caller.com_port != 0 && interrupt_method()) wait_for_transmit(0);
-    host_wait_drain_output(0);  // what the line itself holds goes as far as it takes it now
+    // What the line itself holds goes as far as it takes it now; while the caller's bytes are
+    // already queued (a paste) the door reads on without blocking, and it goes with what
+    // follows, at the latest when the door next blocks, instead of a system call per key.
+    if (com_driver.receive.count == 0) host_wait_drain_output(0);
 }
 
 void com_wait_room() {

@@ -212,6 +212,28 @@ void dos_write(int16_t handle, const void* buffer, uint16_t count) {
     dos_write_short = dos_last_written != count;
 }
 
+bool dos_append(int16_t handle, std::string_view bytes) {
+    uint32_t before = 0;
+    bool measured = host_file_size(handle, &before) == 0;
+    while (!bytes.empty()) {
+        uint16_t count = uint16_t(bytes.size() < 65535 ? bytes.size() : 65535);
+        dos_write(handle, bytes.data(), count);
+        if (dos_write_short) {
+            if (measured) host_file_truncate(handle, before);
+            return false;
+        }
+        bytes.remove_prefix(count);
+    }
+    return true;
+}
+
+bool dos_append_locked(int16_t handle, std::string_view bytes) {
+    bool locked = host_file_lock(handle) == 0;
+    bool whole = dos_append(handle, bytes);
+    if (locked) host_file_unlock(handle);
+    return whole;
+}
+
 bool dos_seek(int16_t handle, int32_t offset, int method) {
     return seek_reporting(handle, offset, method, op_lseek);
 }

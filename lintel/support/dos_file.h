@@ -49,6 +49,14 @@ int16_t dos_create(std::string_view name);
 // over each other. An old end-of-file mark (Ctrl-Z) is cut off under the file's lock first.
 // Retried and reported (OPEN) as dos_open.
 int16_t dos_open_append(std::string_view name);
+// Writes bytes at the end of a file opened by dos_open_append, in writes of at most 65535
+// bytes; call it holding the file's lock. A failed or short write is reported as dos_write
+// reports it and cuts the file back to its length before, so that nothing of the bytes stays
+// for the next append to be glued onto. True when every byte was written.
+bool dos_append(int16_t handle, std::string_view bytes);
+// dos_append under the file's lock, taken here without a report (when it cannot be had in
+// the bounded wait, the bytes go as a lone node's would).
+bool dos_append_locked(int16_t handle, std::string_view bytes);
 // Bytes read (fewer at the end of the file), or -1.
 int32_t dos_read(int16_t handle, void* buffer, uint16_t count);
 void dos_write(int16_t handle, const void* buffer, uint16_t count);

@@ -76,8 +76,8 @@ void local_line(std::string_view text) {
     // is given back, the report is written on it again.
     if (host_door_stdio.error_on_console_screen()) {
         host_run_restores();
-        host_door_stdio.write_error_line(host_log_text(message).view());
-        if (!detail.empty()) host_door_stdio.write_error_line(host_log_text(detail).view());
+        host_log_write(message);
+        if (!detail.empty()) host_log_write(detail);
     }
     host_exit(fatal_exit_code);
 }

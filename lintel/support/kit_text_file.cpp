@@ -45,7 +45,9 @@ int disk_in_out(kit_text_file& file) {
         file.buffer_end = n;
         return 0;
     }
-    if (file.buffer_pos > 0) dos_write(file.handle, buffer, uint16_t(file.buffer_pos));
+    // A disk file is only ever written by appending: a write cut short leaves nothing of it.
+    if (file.buffer_pos > 0)
+        dos_append_locked(file.handle, std::string_view(reinterpret_cast<const char*>(buffer), size_t(file.buffer_pos)));
     file.buffer_pos = 0;
     return 0;
 }
@@ -126,7 +128,7 @@ void text_write(kit_text_file& file, std::string_view text) {
     // A disk file takes a text longer than the buffer in one write, so that a line appended
     // to a file other nodes append to stays in one piece.
     if (!file.ops && file.buffer_pos == 0 && text.size() > size_t(file.buffer_size) && text.size() <= 65535) {
-        dos_write(file.handle, text.data(), uint16_t(text.size()));
+        dos_append_locked(file.handle, text);
         return;
     }
     size_t i = 0;

@@ -12,7 +12,7 @@ namespace {
 
 // Writes bytes to the caller's end while reading what the door sends meanwhile, so that
 // neither side waits for the other.
-[[maybe_unused]] void send_while_reading(pty_process& p, const std::string& bytes) {
+void send_while_reading(pty_process& p, const std::string& bytes) {
     int flags = fcntl(p.master_fd, F_GETFL);
     fcntl(p.master_fd, F_SETFL, flags | O_NONBLOCK);
     size_t off = 0;
@@ -91,5 +91,69 @@ INSTANTIATE_TEST_SUITE_P(
         swallowed_case{"StdioPtyInterruptTelnet", line_kind::stdio_pty, "INTERRUPT", ",telnet",
                        hang_up_by::close_line}),
     [](const ::testing::TestParamInfo<swallowed_case>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- more input than the queue holds
+
+// What the caller's screen shows of typed text: colour codes and rub-outs taken out.
+std::string echoed_text(std::string shown) {
+    std::string text;
+    for (size_t i = 0; i < shown.size(); i++) {
+        if (shown.compare(i, kRubOut.size(), kRubOut) == 0) {
+            i += kRubOut.size() - 1;
+        } else if (shown[i] == '\x1b') {
+            while (i < shown.size() && shown[i] != 'm') i++;
+        } else {
+            text += shown[i];
+        }
+    }
+    return text;
+}
+
+struct long_input_case {
+    const char* name;
+    line_kind kind;
+    const char* method;
+    size_t size;  // bytes the caller sends before Enter
+};
+
+void PrintTo(const long_input_case& c, std::ostream* os) { *os << c.name; }
+
+class LineLongInput : public LineRun, public ::testing::WithParamInterface<long_input_case> {};
+
+// The caller pastes far more than the receive queue holds at a one-character prompt, each
+// letter rubbed out again, then Enter: every letter is echoed in order and the Enter is
+// answered (10 MB in a few seconds: the echoes of a paste leave in large writes).
+TEST_P(LineLongInput, EveryByteIsTakenInOrderAndTheEnterAnswered) {
+    const long_input_case& c = GetParam();
+    site.config[0] = c.method;
+    write_site();
+    ASSERT_TRUE(start(c.kind));
+    answer(kEnterText, "");
+    const std::string prompt = "Do you need help?  (y/N) ";
+    wait(prompt);
+    std::string paste, letters;
+    for (size_t i = 0; paste.size() < c.size; i++) {
+        char letter = char('a' + i % 26);
+        paste += letter;
+        paste += '\b';
+        letters += letter;
+    }
+    size_t from = door.seen.size();
+    send_while_reading(door, paste + "\r");
+    wait("Enter your first letter", 120000);
+    std::string shown = door.seen.substr(from);
+    std::string text = echoed_text(shown.substr(0, shown.find(kClear)));
+    ASSERT_GE(text.size(), letters.size());
+    EXPECT_TRUE(text.compare(0, letters.size(), letters) == 0) << "the letters came out of order or were lost";
+    EXPECT_EQ(visible(text.substr(letters.size())), "") << "nothing else was echoed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Line, LineLongInput,
+    ::testing::Values(long_input_case{"Com1PtyInterrupt100KB", line_kind::com1_pty, "INTERRUPT", 100000},
+                      long_input_case{"SocketBios100KB", line_kind::socket_fd, "BIOS", 100000},
+                      long_input_case{"StdioSocketInterrupt100KB", line_kind::stdio_socket, "INTERRUPT", 100000},
+                      long_input_case{"SlowSocketInterrupt10MB", line_kind::socket_fd, "INTERRUPT", 10u << 20}),
+    [](const ::testing::TestParamInfo<long_input_case>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -75,9 +75,14 @@ int tool_write_at(std::string_view path, uint32_t offset, std::string_view data)
     int16_t handle = -1;
     int rc = host_file_open(path, host_open_read_write, &handle);
     if (rc) return rc;
-    uint32_t position = 0;
-    rc = host_file_seek(handle, int32_t(offset), host_seek_start, &position);
-    if (!rc) rc = write_all(handle, data);
+    uint32_t size = 0, position = 0;
+    rc = host_file_size(handle, &size);
+    if (!rc) rc = host_file_seek(handle, int32_t(offset), host_seek_start, &position);
+    if (!rc) {
+        rc = write_all(handle, data);
+        // A write cut short leaves nothing of it for the next append to follow.
+        if (rc) host_file_truncate(handle, size);
+    }
     int close_rc = host_file_close(handle);
     return rc ? rc : close_rc;
 }

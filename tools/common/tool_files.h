@@ -27,7 +27,8 @@ int tool_finish_replace(tool_new_file& file);
 // After a failure: closes and removes the new file; the old one is left as it was.
 void tool_drop_replace(tool_new_file& file);
 
-// Appends bytes at the offset (the file must exist); the DOS error code.
+// Appends bytes at the offset (the file must exist); the DOS error code. A failed or short
+// write cuts the file back to the length it had.
 int tool_write_at(std::string_view path, uint32_t offset, std::string_view data);
 // The text of a DOS error code for messages.
 std::string tool_error_text(int dos_error);

@@ -179,21 +179,26 @@ TEST_F(ComDriver, CtrlKDuringBackedUpOutputIsTakenAtTheNextLineEnd) {
     EXPECT_NE(fake_line.from_door.find("^K"), std::string::npos) << fake_line.from_door;
 }
 
-TEST_F(ComDriver, ReceiveQueueKeepsThe3000thByteAndDropsThe3001st) {
-    open_port(false);
-    std::string flood(com_queue_size + 1, 'a');
-    flood[com_queue_size - 1] = 'L';  // the 3000th
-    flood[com_queue_size] = 'X';      // the 3001st
-    fake_line.to_door = flood;
-    ASSERT_TRUE(com_char_ready());
-    EXPECT_EQ(com_driver.receive.count, com_queue_size);
-    std::string got = read_all();
-    ASSERT_EQ(got.size(), size_t(com_queue_size));
-    EXPECT_EQ(got.back(), 'L');
-    // The indices wrapped from 3000 to 1; the ring works on.
-    EXPECT_EQ(com_driver.receive.read_index, 1);
-    fake_line.to_door = "next";
-    EXPECT_EQ(read_all(), "next");
+// The queue holds 3000 bytes; what the caller sent beyond them waits with the line, in
+// order, until the door has taken keys, on both methods.
+TEST_F(ComDriver, ReceiveQueueTakesNoMoreThanItHoldsAndLeavesTheRestWithTheLine) {
+    for (bool bios : {false, true}) {
+        SCOPED_TRACE(bios ? "BIOS" : "interrupt");
+        SetUp();
+        open_port(bios);
+        std::string flood;
+        for (int i = 0; i < 3 * com_queue_size; i++) flood += char('a' + i % 26);
+        fake_line.to_door = flood;
+        for (int i = 0; i < com_queue_size + 10; i++) ASSERT_TRUE(com_char_ready());
+        int16_t queued = com_driver.receive.count;
+        EXPECT_LE(queued, com_queue_size);
+        EXPECT_GT(queued, com_queue_size - 512);
+        EXPECT_EQ(fake_line.to_door, flood.substr(size_t(queued)));
+        EXPECT_EQ(read_all(), flood);
+        // The indices wrapped past 3000; the ring works on.
+        fake_line.to_door = "next";
+        EXPECT_EQ(read_all(), "next");
+    }
 }
 
 TEST_F(ComDriver, SevenBitStrippingOnlyInTheInterruptMethod) {

@@ -254,6 +254,47 @@ TEST_F(ComLine, HangUpBehindSwallowedBytesIsSeenAtOnce) {
     }
 }
 
+// More than the receive queue holds: the rest stays with the socket, waits that do not take
+// keys neither spin nor read it, a hang-up still ends such a wait at once, and every byte is
+// then read in order before the carrier is gone.
+TEST_F(ComLine, FullReceiveQueueLeavesTheRestWithTheEndpointAndStillSeesTheHangUp) {
+    for (bool bios : {true, false}) {
+        SCOPED_TRACE(bios ? "BIOS" : "interrupt");
+        TearDown();
+        SetUp();
+        int pair[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+        std::string setting = "fd:" + std::to_string(pair[0]);
+        host_env_override("LINTEL_COM1", setting.c_str());
+        open_port(bios);
+        std::string sent;
+        for (int i = 0; i < 4 * com_queue_size; i++) sent += char('a' + i % 26);
+        write_all(pair[1], sent);
+        for (int i = 0; i < com_queue_size; i++) com_char_ready();
+        ASSERT_GT(com_driver.receive.count, com_queue_size - 512);
+
+        double cpu = cpu_seconds(), wall = wall_seconds();
+        int waits = 0;
+        while (wall_seconds() - wall < 0.5) {
+            host_wait_for_input(100);
+            waits++;
+        }
+        EXPECT_LT(waits, 10);
+        EXPECT_LT(cpu_seconds() - cpu, 0.05);
+
+        close(pair[1]);
+        wall = wall_seconds();
+        host_wait_for_input(2000);
+        EXPECT_LT(wall_seconds() - wall, 0.1) << "the hang-up ends the wait";
+        EXPECT_TRUE(com_carrier()) << "bytes are still to be read";
+        EXPECT_EQ(door_reads(sent.size()), sent);
+        EXPECT_EQ(com_read_char(), carrier_lost_code);
+        EXPECT_FALSE(com_carrier());
+        com_close();
+        close(pair[0]);
+    }
+}
+
 TEST_F(ComLine, HangUpSignalAndDtrEndTheCarrier) {
     open_port(false);
     ASSERT_TRUE(com_carrier());

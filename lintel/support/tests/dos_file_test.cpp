@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lintel/support/dos_file.h"
+#include "lintel/support/kit_text_file.h"
 #include "lintel/support/record_access.h"
 #include "lintel/support/short_copy.h"
 #include "lintel/support/tests/interleaved_writer.h"
@@ -131,6 +132,48 @@ TEST_F(dos_file_test, short_write_sets_the_flag_and_checked_write_ends_the_door)
     EXPECT_EQ(exit_code_of([&] { checked_write(h, "xyz", 3); }), 99);
     EXPECT_EQ(read_host_file(host("$door.err")), "");
     EXPECT_NE(screen.find("Error: WRITE FAILURE, FN=C:\\FULL.DAT AX=0 CX=3"), std::string::npos) << screen;
+}
+
+// Appends that a full disk or a failing write cuts short leave the file as long as it was,
+// through the layer's own append and through the kit's text files (the caller log, the error
+// log); the next line lands whole on a line of its own.
+TEST_F(dos_file_test, append_cut_short_leaves_the_file_as_long_as_it_was) {
+    const std::string before = "OLD LINE\r\n";
+    for (bool text_file : {false, true}) {
+        for (int cut_after : {0, 5, 10}) {
+            SCOPED_TRACE(std::string(text_file ? "text file" : "dos_append") + ", cut after " +
+                         std::to_string(cut_after));
+            write_host_file(host("LOG.TXT"), before);
+            auto append = [&](std::string_view line) {
+                if (text_file) {
+                    kit_text_file log;
+                    text_assign(log, "C:\\LOG.TXT");
+                    ASSERT_EQ(text_append(log), 0);
+                    text_write_line(log, line);
+                    text_close(log);
+                } else {
+                    int16_t h = dos_open_append("C:\\LOG.TXT");
+                    ASSERT_NE(h, -1);
+                    std::string bytes = std::string(line) + "\r\n";
+                    EXPECT_EQ(dos_append(h, bytes), false) << "the disk is full";
+                    dos_close(h);
+                }
+            };
+            if (cut_after == 0) host_files_fail(host_call_write, 1, dos_general_failure, false);
+            else host_files_limit_writes(cut_after);
+            append("THE FIRST CALLER'S LINE");
+            EXPECT_EQ(read_host_file(host("LOG.TXT")), before);
+            host_files_clear_faults();
+            screen.clear();
+            if (text_file) append("NEXT LINE");
+            else {
+                int16_t h = dos_open_append("C:\\LOG.TXT");
+                EXPECT_TRUE(dos_append(h, "NEXT LINE\r\n"));
+                dos_close(h);
+            }
+            EXPECT_EQ(read_host_file(host("LOG.TXT")), before + "NEXT LINE\r\n");
+        }
+    }
 }
 
 TEST_F(dos_file_test, record_reads_and_writes_at_and_beyond_the_end) {

@@ -50,6 +50,15 @@ TEST_F(host_log_test, fatal_report_caller_log_and_dos_errors_go_there_once_each)
     EXPECT_NE(read_host_file(host("CALLER")).find("Error: [2] Can't open"), std::string::npos);
 }
 
+// Names are code page 437; the host's log gets them as UTF-8, letters and the stand-in for an
+// @ that would open a code alike, and a name's control codes as blanks.
+TEST_F(host_log_test, lines_are_utf8_from_code_page_437) {
+    host_log_program = "rzdoor";
+    savestr(caller.system_settings.node_name, "3");
+    log_message("JOS\x82 M\x9aLLER \xe0X1F \xb0\x1b[2J", false);
+    EXPECT_EQ(fake_door_stdio.error_text, "rzdoor[3]: JOS\u00e9 M\u00dcLLER \u03b1X1F \u2591 [2J\n");
+}
+
 TEST_F(host_log_test, nothing_goes_there_when_it_is_the_line_or_the_console) {
     fake_door_stdio.error_separate = false;
     savestr(caller.system_settings.caller_log_path, "CALLER");

@@ -126,6 +126,27 @@ TEST_F(QuestionTool, MergedProposalsOpenNoCodes) {
                   question_bytes("\xe0" "X8F\xe0" "CLS@\xe0" "BEEP@ EVIL", "\xe0" "WAIT@\xe0" "WAIT@", "SNONSTOP$"));
 }
 
+// A full disk cuts the merge's append after 5 or 10 bytes: rhymaze.dat stays as long as it
+// was and the proposals stay in the list, so the next merge adds each of them once, whole.
+TEST_F(QuestionTool, MergeCutShortByAFullDiskLeavesNoFragment) {
+    const std::string old = question_bytes("Unhappy father", "SAD", "DAD");
+    const std::string list = "LARGE HOG,BIG,PIG\r\nINSECT EMBRACE,BUG,HUG\r\n";
+    for (int64_t cut_after : {5, 10}) {
+        SCOPED_TRACE(cut_after);
+        write_file("rhymaze.dat", old);
+        write_file("newclue.txt", list);
+        host_files_limit_writes(cut_after);
+        EXPECT_NE(run_rzqtool("/M"), 0);
+        host_files_clear_faults();
+        EXPECT_EQ(read_file("rhymaze.dat"), old);
+        EXPECT_EQ(read_file("newclue.txt"), list);
+        reset_question_tool();  // a new run of the program: the record buffer starts empty
+        EXPECT_EQ(run_rzqtool("/M"), 0);
+        EXPECT_EQ(read_file("rhymaze.dat"),
+                  old + question_bytes("LARGE HOG", "BIG", "PIG") + question_bytes("INSECT EMBRACE", "BUG", "HUG"));
+    }
+}
+
 TEST_F(QuestionTool, MergeEmptiesTheListInPlaceForADoorThatHasItOpen) {
     write_file("rhymaze.dat", question_bytes("Unhappy father", "SAD", "DAD"));
     write_file("newclue.txt", "LARGE HOG,BIG,PIG\r\n");

@@ -25,6 +25,7 @@ struct fake_line_state {
     bool dtr = false;
     bool rts = false;
     int caller_rows = 0;
+    std::string terminal;
 };
 extern fake_line_state fake_line;
 extern const host_line_device host_line_fake;

@@ -1,7 +1,7 @@
 // The host endpoint behind a COM port: LINTEL_COMn names stdio (default), fd:N or a device
 // path, with the telnet, utf-8 and auto-charset filters as options and their opening wait.
 // Terminals go into raw 8-bit mode and are given back as found; modem lines where the device
-// has them. Also the in-memory line.
+// has them.
 #include "platform/host_line.h"
 
 #include <cerrno>
@@ -325,7 +325,9 @@ bool is_hang_up_error(int e) {
 
 bool usable() { return real.open && !real.gone && !real.dtr_hung_up; }
 
-bool filtered() { return real.telnet_on || real.utf8_on || real.probe_on || real.can_visible; }
+// Whether the door's bytes are converted on the way out, and the caller's on the way in.
+bool output_filtered() { return real.telnet_on || real.utf8_on || real.can_visible; }
+bool input_filtered() { return real.telnet_on || real.utf8_on || real.probe_on; }
 
 int pending_count() { return real.pending_end - real.pending_start; }
 
@@ -373,7 +375,7 @@ bool send_output(bool door_bytes_too) {
         }
         int count = pending_count();
         if (count == 0 || !door_bytes_too || real.output_held) break;
-        if (filtered()) {
+        if (output_filtered()) {
             int n = count < write_chunk ? count : write_chunk;
             convert_for_caller(real.pending + real.pending_start, n);
             real.pending_start += n;
@@ -497,7 +499,7 @@ int real_read(uint8_t* bytes, int max) {
         real.early.erase(0, size_t(n));
         return n;
     }
-    if (filtered()) return filtered_read(bytes, max);
+    if (input_filtered()) return filtered_read(bytes, max);
     ssize_t n = ::read(real.in.fd, bytes, size_t(max));
     if (n > 0) return int(n);
     if (n == 0 || is_hang_up_error(errno)) real.gone = true;  // end of file: the caller left
@@ -635,56 +637,6 @@ int real_output_fd() { return usable() ? real.out.fd : -1; }
 int real_caller_rows() { return real.telnet_on ? real.telnet.rows : 0; }
 const char* real_terminal() { return real.terminal.c_str(); }
 
-// The in-memory line.
-bool fake_usable() { return fake_line.opened && fake_line.alive; }
-
-bool fake_open(int port) {
-    fake_line.opened = true;
-    fake_line.opened_port = port;
-    return true;
-}
-void fake_close() { fake_line.opened = false; }
-int fake_read(uint8_t* bytes, int max) {
-    if (!fake_usable() || max <= 0) return 0;
-    int n = int(fake_line.to_door.size()) < max ? int(fake_line.to_door.size()) : max;
-    std::memcpy(bytes, fake_line.to_door.data(), size_t(n));
-    fake_line.to_door.erase(0, size_t(n));
-    return n;
-}
-int fake_write(const uint8_t* bytes, int count) {
-    if (!fake_usable() || count <= 0) return 0;
-    fake_line.write_calls++;
-    int n = count;
-    if (fake_line.write_room >= 0 && n > fake_line.write_room) n = fake_line.write_room;
-    fake_line.from_door.append(reinterpret_cast<const char*>(bytes), size_t(n));
-    if (fake_line.write_room >= 0) fake_line.write_room -= n;
-    return n;
-}
-// A wait that finds nothing passes its time on the host sleep (the fake clock in tests).
-bool fake_wait_writable(int timeout_ms) {
-    fake_line.wait_calls++;
-    if (fake_usable() && fake_line.write_room != 0) return true;
-    host_sleep_ms(timeout_ms);
-    if (fake_line.write_room >= 0) fake_line.write_room += fake_line.room_per_wait;
-    return false;
-}
-bool fake_wait_readable(int timeout_ms) {
-    fake_line.wait_calls++;
-    if (fake_usable() && !fake_line.to_door.empty()) return true;
-    host_sleep_ms(timeout_ms);
-    return false;
-}
-bool fake_alive() { return fake_usable(); }
-bool fake_carrier() { return fake_usable() && fake_line.carrier; }
-bool fake_cts() { return fake_line.cts; }
-void fake_set_dtr(bool on) { fake_line.dtr = on; }
-void fake_set_rts(bool on) { fake_line.rts = on; }
-void fake_drop_output() { fake_line.drop_calls++; }
-void fake_hold_output(bool on) { fake_line.output_held = on; }
-int fake_no_fd() { return -1; }
-int fake_caller_rows() { return fake_line.caller_rows; }
-const char* fake_terminal() { return fake_line.terminal.c_str(); }
-
 }  // namespace
 
 const host_line_device host_line_real = {
@@ -692,13 +644,7 @@ const host_line_device host_line_real = {
     real_alive, real_carrier, real_cts, real_set_dtr, real_set_rts, real_input_fd, real_output_fd,
     real_caller_rows, real_drop_output, real_hold_output, real_terminal,
 };
-const host_line_device host_line_fake = {
-    fake_open, fake_close, fake_read, fake_write, fake_wait_writable, fake_wait_readable,
-    fake_alive, fake_carrier, fake_cts, fake_set_dtr, fake_set_rts, fake_no_fd, fake_no_fd,
-    fake_caller_rows, fake_drop_output, fake_hold_output, fake_terminal,
-};
 host_line_device host_line = host_line_real;
-fake_line_state fake_line;
 
 namespace {
 
@@ -762,13 +708,7 @@ bool host_line_on_stdio(int port) {
     return endpoint.empty() || endpoint == "stdio";
 }
 
-void host_line_use_fake() {
-    fake_line = fake_line_state();
-    host_line = host_line_fake;
-}
-
 void reset_host_line() {
     real_close();
-    fake_line = fake_line_state();
     host_line = host_line_real;
 }

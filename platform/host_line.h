@@ -1,7 +1,7 @@
 // The host endpoint behind a COM port: stdio, fd:N or a device path (LINTEL_COMn) with its
 // options (telnet, telnet=passive, utf-8, cp437, auto), raw mode and its restore, carrier,
-// DTR, RTS and CTS; what the line found out about the caller's terminal; and an in-memory
-// line for tests.
+// DTR, RTS and CTS; what the line found out about the caller's terminal. Tests put their
+// in-memory line in the table (platform/fakes/fake_line.h).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -63,32 +63,6 @@ struct host_line_device {
 extern host_line_device host_line;
 extern const host_line_device host_line_real;
 
-// The in-memory line of the tests. to_door is what the caller types (read by the
-// door), from_door what the door sent. write_room limits how many bytes a write takes
-// (-1 = unlimited), and a wait for room on a full line adds room_per_wait to it (the
-// caller reading); each write call, each wait and each drop_output is counted.
-struct fake_line_state {
-    bool opened = false;
-    int opened_port = 0;
-    std::string to_door;
-    std::string from_door;
-    int write_room = -1;
-    int room_per_wait = 0;
-    int write_calls = 0;
-    int wait_calls = 0;
-    int drop_calls = 0;
-    bool output_held = false;
-    bool alive = true;
-    bool carrier = true;
-    bool cts = true;
-    bool dtr = false;
-    bool rts = false;
-    int caller_rows = 0;
-    std::string terminal;
-};
-extern fake_line_state fake_line;
-extern const host_line_device host_line_fake;
-
 // A LINTEL_COMn value taken apart: the endpoint (empty = stdio) and its options.
 struct host_line_setting {
     std::string endpoint;
@@ -107,7 +81,5 @@ bool host_line_parse_setting(std::string_view variable, std::string_view value, 
 // with or without options, or unset.
 bool host_line_on_stdio(int port);
 
-// Puts the in-memory line in the table with a fresh state.
-void host_line_use_fake();
-// Real default table (closing any open real line first) and a fresh fake state.
+// Real default table (closing any open real line first).
 void reset_host_line();

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/fakes/fake_clock.h"
+#include "platform/fakes/fake_line.h"
 #include "platform/host_clock.h"
 #include "platform/host_env.h"
 #include "platform/host_line.h"

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include "platform/fakes/fake_clock.h"
 #include "platform/host_clock.h"
 #include "tools/rzleague/league_bulletin.h"
 #include "tools/rzleague/league_export.h"

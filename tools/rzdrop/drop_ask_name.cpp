@@ -8,6 +8,7 @@
 #include "platform/host_env.h"
 #include "platform/host_line.h"
 #include "platform/host_program.h"
+#include "platform/host_stdio.h"
 
 namespace {
 
@@ -30,8 +31,10 @@ constexpr uint8_t backspace = 8, lf = 10, cr = 13, esc = 27, del = 127;
 
 }  // namespace
 
-bool drop_ask_name(std::string_view asking_setting, std::string_view prompt, std::string* name, std::string* why) {
+bool drop_ask_name(std::string_view asking_setting, std::string_view prompt, std::string* name,
+                   std::string* terminal, std::string* why) {
     name->clear();
+    terminal->clear();
     // The line takes its endpoint and options from LINTEL_COM1, for this process only.
     std::string setting(asking_setting);
     host_env_override("LINTEL_COM1", setting.c_str());
@@ -39,6 +42,10 @@ bool drop_ask_name(std::string_view asking_setting, std::string_view prompt, std
         *why = "the line LINTEL_COM1=" + setting + " cannot be opened";
         return false;
     }
+    // The door's line will not ask again: what this one found goes to the host's log now.
+    *terminal = host_line.terminal();
+    if (!terminal->empty() && host_door_stdio.error_is_separate())
+        host_door_stdio.write_error_line("rzdrop: " + *terminal);
     send(prompt);
     std::string answer;
     int chars = 0;

@@ -12,7 +12,10 @@ constexpr int drop_name_max_chars = 25;
 // Opens COM1 as asking_setting says, sends the prompt, and reads a name with echo until
 // Enter (CR, CR LF, CR NUL or a lone LF); BS and DEL rub out, other control codes and
 // escape sequences (a cursor key) are dropped, at most drop_name_max_chars are kept.
-// *name gets the answer (empty for Enter alone). False when no Enter came: the caller left,
-// a hang-up or terminate arrived, drop_name_wait_ms passed, or the line would not open;
-// *why says which.
-bool drop_ask_name(std::string_view asking_setting, std::string_view prompt, std::string* name, std::string* why);
+// *name gets the answer (empty for Enter alone) and *terminal what the line found out about
+// the caller's terminal at open ("terminal utf-8, 80x24, xterm-256color"; empty when
+// nothing), which also goes to standard error when that is neither the line nor a console.
+// False when no Enter came: the caller left, a hang-up or terminate arrived,
+// drop_name_wait_ms passed, or the line would not open; *why says which.
+bool drop_ask_name(std::string_view asking_setting, std::string_view prompt, std::string* name,
+                   std::string* terminal, std::string* why);

@@ -52,9 +52,15 @@ bool drop_line_options_valid(std::string_view extra, std::string* error) {
 }
 
 std::string drop_asking_setting(std::string_view door_setting) {
-    return with_options_renamed(door_setting, "telnet=passive", "telnet", "auto");
+    return with_options_renamed(door_setting, "telnet=passive", "telnet", "");
 }
 
-std::string drop_setting_after_asking(std::string_view door_setting) {
-    return with_options_renamed(door_setting, "telnet", "telnet=passive", "");
+std::string drop_setting_after_asking(std::string_view door_setting, std::string_view terminal) {
+    std::string setting = with_options_renamed(door_setting, "telnet", "telnet=passive", "");
+    constexpr std::string_view lead = "terminal ";
+    if (terminal.substr(0, lead.size()) != lead) return setting;
+    std::string_view found = terminal.substr(lead.size());
+    found = found.substr(0, found.find(','));
+    if (found != "utf-8" && found != "cp437") return setting;
+    return with_options_renamed(setting, "auto", found, "");
 }

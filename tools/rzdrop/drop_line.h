@@ -12,9 +12,11 @@ std::string drop_line_value(std::string_view setting, std::string_view extra);
 bool drop_line_options_valid(std::string_view extra, std::string* error);
 
 // The line the name is asked on: the door's line, with a telnet line negotiating (nobody
-// has spoken yet, so the client is asked for character mode first) and without auto (the
-// door finds the terminal out itself).
+// has spoken yet, so the client is asked for character mode, its window and terminal type
+// first).
 std::string drop_asking_setting(std::string_view door_setting);
 // The door's line after the name was asked: a telnet line passive, since the client has
-// answered the negotiation once already and would not answer it again.
-std::string drop_setting_after_asking(std::string_view door_setting);
+// answered the negotiation once already and would not answer it again; and auto replaced by
+// the charset the asking line found (`terminal` as host_line names it: "terminal utf-8, ..."),
+// so that the terminal is asked once.
+std::string drop_setting_after_asking(std::string_view door_setting, std::string_view terminal);

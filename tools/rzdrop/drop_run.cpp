@@ -266,13 +266,15 @@ int run_rzdrop(const std::vector<std::string>& args) {
             print_error("--ask-name: the caller's line is not COM1 (a LOCAL run or another port)");
             return drop_usage_exit;
         }
-        std::string name, why;
-        if (!drop_ask_name(drop_asking_setting(call.line_setting), options.ask_name_prompt, &name, &why)) {
+        std::string name, terminal, why;
+        if (!drop_ask_name(drop_asking_setting(call.line_setting), options.ask_name_prompt, &name, &terminal, &why)) {
             print_error("no name asked: " + why);
             return drop_no_name_exit;
         }
-        call.line_setting = drop_setting_after_asking(call.line_setting);
-        std::string door_name = drop_door_text(name);
+        call.line_setting = drop_setting_after_asking(call.line_setting, terminal);
+        // The line gave the name in code page 437 already, without control codes.
+        size_t first = name.find_first_not_of(' ');
+        std::string door_name = first == std::string::npos ? "" : name.substr(first, name.find_last_not_of(' ') - first + 1);
         if (!door_name.empty()) {
             dropped_caller.full_name = door_name;
             dropped_caller.real_name = door_name;

@@ -53,8 +53,8 @@ TEST_F(AskName, EnterInEveryFormEndsTheNameAndNothingElseBecomesPartOfIt) {
         SCOPED_TRACE(c.typed);
         host_line_use_fake();
         fake_line.to_door = c.typed;
-        std::string name, why;
-        ASSERT_TRUE(drop_ask_name("stdio,telnet", "Name: ", &name, &why)) << why;
+        std::string name, terminal, why;
+        ASSERT_TRUE(drop_ask_name("stdio,telnet", "Name: ", &name, &terminal, &why)) << why;
         EXPECT_EQ(name, c.name);
         EXPECT_EQ(fake_line.to_door, c.left);
         EXPECT_EQ(fake_line.from_door, "Name: " + c.echo);
@@ -63,16 +63,16 @@ TEST_F(AskName, EnterInEveryFormEndsTheNameAndNothingElseBecomesPartOfIt) {
 }
 
 TEST_F(AskName, NoNameComesWhenTheCallerLeavesOrStaysSilent) {
-    std::string name, why;
+    std::string name, terminal, why;
     fake_line.to_door = "Bo";
     int64_t start = host_monotonic_ms();
-    EXPECT_FALSE(drop_ask_name("stdio", "Name: ", &name, &why));
+    EXPECT_FALSE(drop_ask_name("stdio", "Name: ", &name, &terminal, &why));
     EXPECT_EQ(why, "no name within 120 seconds");
     EXPECT_GE(host_monotonic_ms() - start, drop_name_wait_ms);
 
     host_line_use_fake();
     fake_line.alive = false;
-    EXPECT_FALSE(drop_ask_name("stdio", "Name: ", &name, &why));
+    EXPECT_FALSE(drop_ask_name("stdio", "Name: ", &name, &terminal, &why));
     EXPECT_EQ(why, "the caller left");
 }
 
@@ -87,11 +87,18 @@ TEST(DropLine, TheDoorsLineGetsAutoUnlessACharsetIsNamed) {
         {"/srv/utf-8", "", "/srv/utf-8,auto"},  // an endpoint is no option
     };
     for (const auto& [setting, extra, value] : cases) EXPECT_EQ(drop_line_value(setting, extra), value) << setting;
-    // The name is asked on a negotiating line; the door after it does not negotiate again.
-    EXPECT_EQ(drop_asking_setting("fd:0,telnet=passive,auto"), "fd:0,telnet");
+    // The name is asked on a negotiating line; the door after it neither negotiates nor asks
+    // the terminal again.
+    EXPECT_EQ(drop_asking_setting("fd:0,telnet=passive,auto"), "fd:0,telnet,auto");
     EXPECT_EQ(drop_asking_setting("stdio,utf-8"), "stdio,utf-8");
-    EXPECT_EQ(drop_setting_after_asking("stdio,telnet,auto"), "stdio,telnet=passive,auto");
-    EXPECT_EQ(drop_setting_after_asking("fd:0,telnet=passive,auto"), "fd:0,telnet=passive,auto");
+    const std::tuple<const char*, const char*, const char*> after[] = {
+        {"stdio,telnet,auto", "terminal utf-8, 80x24, xterm-256color", "stdio,telnet=passive,utf-8"},
+        {"fd:0,telnet=passive,auto", "terminal cp437", "fd:0,telnet=passive,cp437"},
+        {"fd:0,telnet=passive,auto", "", "fd:0,telnet=passive,auto"},
+        {"fd:0,utf-8", "terminal utf-8, 80x24", "fd:0,utf-8"},
+    };
+    for (const auto& [setting, terminal, door] : after)
+        EXPECT_EQ(drop_setting_after_asking(setting, terminal), door) << setting << " " << terminal;
 }
 
 }  // namespace

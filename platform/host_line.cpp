@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -165,6 +166,24 @@ bool parse_fd(const char* text, int* fd) {
 
 int filtered_read(uint8_t* bytes, int max);
 
+// Why the last open failed, one line naming the variable.
+std::string line_open_error;
+
+// Standard input or output as the caller's line: open, and no directory (which poll() finds
+// readable for ever). Pipes and files are a host's or a script's way to give the caller.
+bool usable_stdio(const char* name, int fd, const char* which) {
+    struct stat st;
+    if (fcntl(fd, F_GETFD) < 0 || fstat(fd, &st) != 0) {
+        line_open_error = std::string(name) + ": standard " + which + " is not open";
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        line_open_error = std::string(name) + ": standard " + which + " is a directory";
+        return false;
+    }
+    return true;
+}
+
 // How long opening waits for the client's answer to DO NAWS, so that its screen rows are
 // known from the start; a client that answers neither way costs this once.
 constexpr int window_wait_ms = 500;
@@ -192,28 +211,42 @@ bool real_open(int port) {
     char name[16];
     std::snprintf(name, sizeof name, "LINTEL_COM%d", port);
     host_line_setting setting;
-    std::string error;
-    if (!host_line_parse_setting(name, host_getenv(name), &setting, &error)) {
-        error += '\n';
-        ssize_t ignored = ::write(STDERR_FILENO, error.data(), error.size());
-        (void)ignored;
-        return false;
-    }
+    line_open_error.clear();
+    if (!host_line_parse_setting(name, host_getenv(name), &setting, &line_open_error)) return false;
     const char* endpoint = setting.endpoint.empty() ? "stdio" : setting.endpoint.c_str();
 
     int fd = -1;
     if (std::strcmp(endpoint, "stdio") == 0) {
+        if (!usable_stdio(name, STDIN_FILENO, "input") || !usable_stdio(name, STDOUT_FILENO, "output")) return false;
         real.in.fd = STDIN_FILENO;
         real.out.fd = STDOUT_FILENO;
     } else if (parse_fd(endpoint, &fd)) {
-        if (fcntl(fd, F_GETFD) < 0) return false;
+        std::string descriptor = "descriptor " + std::to_string(fd);
+        struct stat st;
+        if (fcntl(fd, F_GETFD) < 0 || fstat(fd, &st) != 0) {
+            line_open_error = std::string(name) + ": " + descriptor + " is not open";
+            return false;
+        }
+        if (!S_ISSOCK(st.st_mode) && !isatty(fd)) {
+            line_open_error = std::string(name) + ": " + descriptor + " is no terminal or socket";
+            return false;
+        }
         real.in.fd = real.out.fd = fd;
     } else {
         // O_NOCTTY: a pty must never become our controlling terminal, or the caller's
         // hang-up would kill the door with SIGHUP before it could save anything.
         do fd = ::open(endpoint, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         while (fd < 0 && errno == EINTR);
-        if (fd < 0) return false;
+        if (fd < 0) {
+            line_open_error = std::string(name) + ": cannot open " + endpoint + ": " + std::strerror(errno);
+            return false;
+        }
+        // A path names a serial device or a pseudo-terminal; anything else carries no call.
+        if (!isatty(fd)) {
+            ::close(fd);
+            line_open_error = std::string(name) + ": " + endpoint + " is no terminal";
+            return false;
+        }
         real.in.fd = real.out.fd = fd;
         real.owns_fd = true;
     }
@@ -572,6 +605,8 @@ int real_caller_rows() { return real.telnet_on ? real.telnet.rows : 0; }
 bool fake_usable() { return fake_line.opened && fake_line.alive; }
 
 bool fake_open(int port) {
+    line_open_error = fake_line.open_error;
+    if (!fake_line.open_error.empty()) return false;
     fake_line.opened = true;
     fake_line.opened_port = port;
     return true;
@@ -688,6 +723,8 @@ bool host_line_on_stdio(int port) {
     return endpoint.empty() || endpoint == "stdio";
 }
 
+std::string_view host_line_open_error() { return line_open_error; }
+
 void host_line_use_fake() {
     fake_line = fake_line_state();
     host_line = host_line_fake;
@@ -695,6 +732,7 @@ void host_line_use_fake() {
 
 void reset_host_line() {
     real_close();
+    line_open_error.clear();
     fake_line = fake_line_state();
     host_line = host_line_real;
 }

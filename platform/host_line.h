@@ -10,8 +10,9 @@
 // reads give nothing, writes take nothing and carrier is absent.
 struct host_line_device {
     // Opens the endpoint of COM port (1 to 8) and puts a terminal into raw 8-bit mode.
-    // False when the endpoint cannot be opened or its setting is wrong (then said on
-    // standard error); the line then has no carrier.
+    // False when the setting is wrong or the endpoint cannot be used (a closed descriptor,
+    // one that is no terminal or socket, a path that cannot be opened or is no terminal);
+    // host_line_open_error says why. The line then has no carrier.
     bool (*open)(int port);
     // Sends what the line still holds (waiting a short while for room), gives the endpoint
     // back as it was found and closes what open opened.
@@ -80,6 +81,7 @@ struct fake_line_state {
     bool dtr = false;
     bool rts = false;
     int caller_rows = 0;
+    std::string open_error;  // when set, open fails with it
 };
 extern fake_line_state fake_line;
 extern const host_line_device host_line_fake;
@@ -98,6 +100,9 @@ bool host_line_parse_setting(std::string_view variable, std::string_view value, 
 // True when LINTEL_COMn (port 1 to 8) puts the caller on standard input and output: stdio,
 // with or without options, or unset.
 bool host_line_on_stdio(int port);
+
+// Why the last open failed: one line that names the variable (empty after a good open).
+std::string_view host_line_open_error();
 
 // Puts the in-memory line in the table with a fresh state.
 void host_line_use_fake();

@@ -8,6 +8,7 @@
 #include "lintel/console/status_line.h"
 #include "lintel/control/caller_record.h"
 #include "lintel/control/debug_log.h"
+#include "lintel/control/host_log.h"
 #include "lintel/control/pcboard_files.h"
 #include "lintel/control/pcboard_layout.h"
 #include "lintel/control/time_limits.h"
@@ -139,9 +140,12 @@ void door_startup() {
     // the call is over before it began, so the way out checks no carrier.
     if (com_driver.line_failed) {
         caller.end_of_call = true;
-        error_exit(host_line_open_error());
+        error_exit(host_line.open_error());
     }
     check_carrier();
+    // What the line found out about the caller's terminal goes to the host's log as it is.
+    std::string_view terminal = host_line.terminal();
+    if (!caller.local_mode && !terminal.empty()) host_log_line(terminal);
     open_status_line();
     // A run for the sysop with no console to show it on would wait for keys that never come.
     if (caller.local_login && host_console_unseen())
@@ -159,7 +163,12 @@ void door_startup() {
         line += caller.baud_text.view();
         line += ") ";
         line += caller.user_name.view();
-        if (int rows = host_line.caller_rows(); rows > 0) line += " rows " + std::to_string(rows);
+        if (!caller.local_mode && !terminal.empty()) {
+            line += ' ';
+            line += terminal;
+        } else if (int rows = host_line.caller_rows(); rows > 0) {
+            line += " rows " + std::to_string(rows);
+        }
         debug_log_write_line(line);
     }
     check_event_limit(true);

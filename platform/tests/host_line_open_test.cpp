@@ -78,7 +78,7 @@ TEST_F(HostLineOpen, UnusableEndpointsFailWithTheReason) {
         SCOPED_TRACE(c.setting);
         host_env_override("LINTEL_COM1", c.setting.c_str());
         EXPECT_FALSE(host_line.open(1));
-        EXPECT_EQ(host_line_open_error(), c.error);
+        EXPECT_EQ(std::string(host_line.open_error()), c.error);
         EXPECT_FALSE(host_line.carrier());
         EXPECT_EQ(host_line.input_fd(), -1);
         reset_host_line();
@@ -105,7 +105,7 @@ TEST_F(HostLineOpen, UnusableStandardInput) {
         }
         host_env_override("LINTEL_COM1", "stdio");
         bool opened = host_line.open(1);
-        std::string error(host_line_open_error());
+        std::string error(std::string(host_line.open_error()));
         reset_host_line();
         dup2(saved, STDIN_FILENO);
         EXPECT_FALSE(opened);
@@ -128,7 +128,7 @@ TEST_F(HostLineOpen, SocketsAndTerminalsOpen) {
         SCOPED_TRACE(setting);
         host_env_override("LINTEL_COM1", setting.c_str());
         EXPECT_TRUE(host_line.open(1));
-        EXPECT_EQ(host_line_open_error(), "");
+        EXPECT_EQ(std::string(host_line.open_error()), "");
         EXPECT_TRUE(host_line.carrier());
         reset_host_line();
     }

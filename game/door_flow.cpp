@@ -165,9 +165,8 @@ void ask_play_again() {
     clear_screen();
     for (int i = 0; i < 3; i++) put_newline();
     put_macro_text("$CYAN$Would you like to play again ");
-    cstr<255> name("$WHITE$");
-    name.append(caller.first_name);
-    put_macro_text(name);
+    // The name as a macro's value: shown as it is, never expanded itself.
+    put_macro_text("$WHITE$$FIRST$");
     put_macro_text("$CYAN$ (y/N) ");
     cstr<255> answer;
     read_line(answer, 1);

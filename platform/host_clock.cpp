@@ -1,4 +1,4 @@
-// The host clock and sleep, and the fake clock tests put in their place.
+// The host clock and sleep, and the local date arithmetic of its fallback and of the tests.
 #include "platform/host_clock.h"
 
 #include <time.h>
@@ -45,9 +45,6 @@ int64_t real_coarse_ms() {
     return last_coarse;
 }
 
-int64_t to_fake_ms(const host_date_time& t);
-host_date_time from_fake_ms(int64_t ms);
-
 // The last good wall-clock reading and the monotonic count at it. A reading the host cannot
 // give (the clock call or the local-time conversion fails) is that reading moved on by the
 // time gone since, so the door's date never becomes whatever was in memory; before any good
@@ -71,8 +68,8 @@ void real_now(host_date_time* out) {
             last_good_at = real_monotonic_ms();
             have_good_reading = true;
         }
-        int64_t base = last_good.year >= 1980 ? to_fake_ms(last_good) : 0;
-        *out = from_fake_ms(base + (real_monotonic_ms() - last_good_at));
+        int64_t base = last_good.year >= 1980 ? host_ms_since_1980(last_good) : 0;
+        *out = host_moment_at_ms_since_1980(base + (real_monotonic_ms() - last_good_at));
         return;
     }
     out->year = local.tm_year + 1900;
@@ -102,19 +99,34 @@ void real_sleep_ms(int32_t ms) {
 
 constexpr host_clock_ops real_clock_ops = {real_now, real_monotonic_ms, real_coarse_ms, real_sleep_ms};
 
-// The fake clock: a moment as milliseconds since 1 January 1980 (local, no zones).
-int64_t fake_ms = 0;
-int64_t fake_monotonic = 0;
-int32_t fake_advance_per_read = 0;
-int64_t fake_slept = 0;
-
 bool leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 int days_in_month(int year, int month) {
     static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return month == 2 && leap(year) ? 29 : days[month - 1];
 }
 
-int64_t to_fake_ms(const host_date_time& t) {
+}  // namespace
+
+host_clock_ops host_clock = real_clock_ops;
+
+void reset_host_clock() {
+    host_clock = real_clock_ops;
+    system_calls_fail = false;
+}
+
+host_date_time host_now() {
+    host_date_time t;
+    host_clock.now(&t);
+    return t;
+}
+
+int64_t host_monotonic_ms() { return host_clock.monotonic_ms(); }
+
+int64_t host_coarse_ms() { return host_clock.coarse_ms(); }
+
+void host_sleep_ms(int32_t ms) { host_clock.sleep_ms(ms); }
+
+int64_t host_ms_since_1980(const host_date_time& t) {
     int64_t days = 0;
     for (int y = 1980; y < t.year; y++) days += leap(y) ? 366 : 365;
     for (int m = 1; m < t.month; m++) days += days_in_month(t.year, m);
@@ -122,7 +134,7 @@ int64_t to_fake_ms(const host_date_time& t) {
     return ((days * 24 + t.hour) * 60 + t.minute) * 60000 + int64_t(t.second) * 1000 + t.hundredth * 10;
 }
 
-host_date_time from_fake_ms(int64_t ms) {
+host_date_time host_moment_at_ms_since_1980(int64_t ms) {
     host_date_time t;
     int64_t days = ms / 86400000;
     int64_t in_day = ms % 86400000;
@@ -140,62 +152,5 @@ host_date_time from_fake_ms(int64_t ms) {
     t.hundredth = int(in_day % 1000 / 10);
     return t;
 }
-
-void fake_now(host_date_time* out) {
-    *out = from_fake_ms(fake_ms);
-    fake_ms += fake_advance_per_read;
-    fake_monotonic += fake_advance_per_read;
-}
-
-int64_t fake_monotonic_ms() { return fake_monotonic; }
-
-void fake_sleep_ms(int32_t ms) {
-    if (ms <= 0) return;
-    fake_slept += ms;
-    host_clock_advance(ms);
-}
-
-}  // namespace
-
-host_clock_ops host_clock = real_clock_ops;
-
-void reset_host_clock() {
-    host_clock = real_clock_ops;
-    system_calls_fail = false;
-    fake_ms = 0;
-    fake_monotonic = 0;
-    fake_advance_per_read = 0;
-    fake_slept = 0;
-}
-
-host_date_time host_now() {
-    host_date_time t;
-    host_clock.now(&t);
-    return t;
-}
-
-int64_t host_monotonic_ms() { return host_clock.monotonic_ms(); }
-
-int64_t host_coarse_ms() { return host_clock.coarse_ms(); }
-
-void host_sleep_ms(int32_t ms) { host_clock.sleep_ms(ms); }
-
-void host_clock_use_fake(const host_date_time& start, int32_t advance_per_read_ms) {
-    host_clock = host_clock_ops{fake_now, fake_monotonic_ms, fake_monotonic_ms, fake_sleep_ms};
-    fake_ms = to_fake_ms(start);
-    fake_monotonic = 1000000;
-    fake_advance_per_read = advance_per_read_ms < 0 ? 0 : advance_per_read_ms;
-    fake_slept = 0;
-}
-
-void host_clock_advance(int64_t ms) {
-    if (ms <= 0) return;
-    fake_ms += ms;
-    fake_monotonic += ms;
-}
-
-void host_clock_set(const host_date_time& moment) { fake_ms = to_fake_ms(moment); }
-
-int64_t host_clock_slept_ms() { return fake_slept; }
 
 void host_clock_fail_system_calls(bool failing) { system_calls_fail = failing; }

@@ -1,5 +1,5 @@
 // The host clock: local date and time of day with hundredths, a monotonic millisecond count,
-// and the sleep. Tests put in a fixed or advancing fake clock and a sleep that only moves it.
+// and the sleep. Tests put their fake clock in the table (platform/fakes/fake_clock.h).
 #pragma once
 #include <cstdint>
 
@@ -35,16 +35,10 @@ int64_t host_monotonic_ms();
 int64_t host_coarse_ms();
 void host_sleep_ms(int32_t ms);
 
-// Fake clock for tests: starts at the given moment; every reading of host_now then
-// moves it on by advance_per_read_ms (0 = a fixed clock). The sleep becomes a move of
-// the fake clock, so nothing waits for real.
-void host_clock_use_fake(const host_date_time& start, int32_t advance_per_read_ms = 0);
-// Moves the fake clock on (dates roll over midnight and month ends).
-void host_clock_advance(int64_t ms);
-// Sets the fake clock to a moment.
-void host_clock_set(const host_date_time& moment);
-// Milliseconds slept through host_sleep_ms while the fake clock was in use.
-int64_t host_clock_slept_ms();
+// A local moment as milliseconds since 1 January 1980 00:00 (no zones), and back: the clock
+// counts on this way from its last reading when the host cannot give one.
+int64_t host_ms_since_1980(const host_date_time& moment);
+host_date_time host_moment_at_ms_since_1980(int64_t ms);
 
 // Makes every system call of the real clock fail (true) or work again (false), as the wall
 // clock of a 32-bit time_t fails after 2038: the date goes on from the last good reading and

@@ -1,6 +1,7 @@
 // The host endpoint behind a COM port: LINTEL_COMn names stdio (default), fd:N or a device
-// path, with the telnet and utf-8 filters as options. Terminals go into raw 8-bit mode and
-// are given back as found; modem lines where the device has them. Also the in-memory line.
+// path, with the telnet, utf-8 and auto-charset filters as options and their opening wait.
+// Terminals go into raw 8-bit mode and are given back as found; modem lines where the device
+// has them.
 #include "platform/host_line.h"
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -18,6 +20,7 @@
 #include "platform/host_env.h"
 #include "platform/host_process.h"
 #include "platform/host_wait.h"
+#include "platform/line_probe.h"
 #include "platform/line_telnet.h"
 #include "platform/line_utf8.h"
 
@@ -33,6 +36,9 @@ constexpr int line_buffer_size = 64 * 1024;
 // The door's bytes are converted in chunks of at most this many, so that what the endpoint
 // leaves held stays small (a chunk of UTF-8 is at most three times as long).
 constexpr int write_chunk = 4096;
+
+// The caller's bytes are read in chunks of at most this many.
+constexpr int read_chunk = 4096;
 
 // One descriptor of the open line and what it was like when found.
 struct line_end {
@@ -51,11 +57,14 @@ struct real_line_state {
     int saved_modem = 0;       // DTR and RTS as found, given back at close
     bool gone = false;         // the other end went away
     bool dtr_hung_up = false;  // DTR lowered on a line without modem lines
-    // The options: the caller's bytes pass the telnet filter, then the utf-8 one; the
-    // door's bytes the utf-8 filter, then the telnet one.
+    // The options: the caller's bytes pass the telnet filter, the probe's (auto) and the
+    // utf-8 one; the door's bytes the utf-8 or code page 437 filter, then the telnet one.
     bool telnet_on = false;
     bool utf8_on = false;
+    bool probe_on = false;
+    bool can_visible = false;  // code page 437 to a terminal where CAN moves nothing
     line_telnet telnet;
+    line_probe probe;
     line_utf8 utf8;
     line_escape screen;  // the door's escape sequences on a line without utf-8
     // Without options the pending bytes go out as they are: raw_ready of them are known to
@@ -76,8 +85,12 @@ struct real_line_state {
     bool watched_left = false;
     bool watched_full = false;
     std::string converted;  // scratch buffers, kept to spare an allocation per call
+    std::string keys;
     std::string decoded;
-    std::string early;  // the caller's bytes read while the door waited for the window size
+    // The caller's bytes read while the line opened, and those the filters gave beyond what a
+    // read could take; the door reads them first.
+    std::string early;
+    std::string terminal;  // what the line found out about the caller's terminal
 };
 
 real_line_state real;
@@ -163,25 +176,65 @@ bool parse_fd(const char* text, int* fd) {
     return true;
 }
 
-int filtered_read(uint8_t* bytes, int max);
+void filter_one_read(int max, int* raw_count, std::string& out);
 
-// How long opening waits for the client's answer to DO NAWS, so that its screen rows are
-// known from the start; a client that answers neither way costs this once.
+// How long opening waits for the client's answers to DO NAWS and DO TTYPE, so that its
+// screen rows are known from the start; a client that answers neither way costs this once.
 constexpr int window_wait_ms = 500;
 
-// Reads the client's first answers; what it typed meanwhile is kept for the door.
-void wait_for_window() {
-    int64_t until = host_monotonic_ms() + window_wait_ms;
-    while (!real.telnet.window_settled && usable()) {
-        int64_t left = until - host_monotonic_ms();
-        if (left <= 0) break;
+// Typing is far below this while the line opens; only a flood loses bytes here.
+constexpr size_t early_limit = 4096;
+
+// Reads the client's first answers (the telnet negotiation, the probe's); what it typed
+// meanwhile is kept for the door.
+void wait_for_answers() {
+    int64_t window_until = host_monotonic_ms() + window_wait_ms;
+    while (usable()) {
+        int64_t now = host_monotonic_ms();
+        bool window_waits = real.telnet_on && !(real.telnet.window_settled && real.telnet.types_settled) &&
+                            now < window_until;
+        bool probe_waits = real.probe_on && !line_probe_settled(real.probe, now);
+        if (!window_waits && !probe_waits) break;
+        int64_t until = window_waits ? window_until : real.probe.deadline_ms;
+        if (probe_waits && real.probe.deadline_ms < until) until = real.probe.deadline_ms;
         pollfd p = {real.in.fd, POLLIN, 0};
-        if (poll(&p, 1, int(left)) <= 0) break;
-        uint8_t bytes[512];
-        int n = filtered_read(bytes, sizeof bytes);
-        // Typing is far below this in the time; only a flood loses bytes here.
-        if (real.early.size() < 4096) real.early.append(reinterpret_cast<char*>(bytes), size_t(n));
+        int ready = poll(&p, 1, int(until - now));
+        if (ready < 0) break;  // a signal: the door sees it next
+        if (ready == 0) continue;
+        int raw_count = 0;
+        std::string bytes;
+        filter_one_read(read_chunk, &raw_count, bytes);
+        if (real.early.size() < early_limit) real.early += bytes;
     }
+}
+
+// The auto charset decided: what was typed meanwhile is decoded as the terminal sent it.
+void settle_charset() {
+    std::string keys;
+    line_probe_finish(real.probe, real.held, keys);
+    real.early += keys;
+    real.utf8_on = line_probe_utf8(real.probe);
+    real.can_visible = !real.utf8_on && !line_probe_can_moves(real.probe);
+    if (real.utf8_on && !real.early.empty()) {
+        std::string typed;
+        line_utf8_from_caller(real.utf8, reinterpret_cast<const uint8_t*>(real.early.data()), int(real.early.size()),
+                              typed);
+        real.early = typed;
+    }
+}
+
+// One line for the logs: the charset and how it was chosen, the window, the terminal types.
+void describe_terminal(const host_line_setting& setting) {
+    real.terminal.clear();
+    if (!setting.telnet && !setting.utf8 && !setting.charset_auto) return;
+    real.terminal = real.utf8_on ? "terminal utf-8" : "terminal cp437";
+    if (!setting.charset_auto) real.terminal += setting.utf8 ? " (set)" : " (default)";
+    else if (!line_probe_answered(real.probe)) real.terminal += " (no answer)";
+    if (real.can_visible) real.terminal += ", CAN as ^";
+    if (real.telnet_on && real.telnet.columns > 0 && real.telnet.rows > 0)
+        real.terminal += ", " + std::to_string(real.telnet.columns) + "x" + std::to_string(real.telnet.rows);
+    for (int i = 0; real.telnet_on && i < real.telnet.type_count; i++)
+        real.terminal += (i == 0 ? ", " : "/") + real.telnet.types[i];
 }
 
 bool real_open(int port) {
@@ -235,12 +288,22 @@ bool real_open(int port) {
     real.utf8_on = setting.utf8;
     // Room for a converted chunk, so that sending on the way out allocates nothing.
     real.held.reserve(4 * write_chunk);
-    if (setting.telnet || setting.utf8) real.converted.reserve(4 * write_chunk);
-    if (setting.telnet) {
-        real.telnet_on = line_telnet_start(real.telnet, real.held);
-        send_output();
-        if (real.telnet_on) wait_for_window();
+    real.converted.reserve(4 * write_chunk);
+    if (setting.telnet)
+        real.telnet_on = line_telnet_start(real.telnet, real.held,
+                                           setting.telnet_passive ? line_telnet_mode::passive
+                                                                  : line_telnet_mode::negotiate);
+    if (setting.charset_auto) {
+        real.probe_on = true;
+        line_probe_start(real.probe, host_monotonic_ms(), real.held);
     }
+    send_output();
+    wait_for_answers();
+    if (real.probe_on) {
+        settle_charset();
+        send_output();
+    }
+    describe_terminal(setting);
     return true;
 }
 
@@ -262,7 +325,7 @@ bool is_hang_up_error(int e) {
 
 bool usable() { return real.open && !real.gone && !real.dtr_hung_up; }
 
-bool filtered() { return real.telnet_on || real.utf8_on; }
+bool filtered() { return real.telnet_on || real.utf8_on || real.probe_on || real.can_visible; }
 
 int pending_count() { return real.pending_end - real.pending_start; }
 
@@ -353,24 +416,21 @@ bool output_ready_now() {
 // and never reads gets that far, and what is held must stay bounded.
 constexpr size_t held_answers_limit = 64 * 1024;
 
-// The caller's bytes are read in chunks of at most this many; the filters never give more
-// bytes than they are given, so the result fits the caller's buffer.
-constexpr int read_chunk = 4096;
 
 // A read that the filters swallow whole (telnet commands, invalid UTF-8) goes on reading, up to
 // this many bytes a call, so that such bytes cost no wait each: a caller who sends them and
 // hangs up is gone as soon as after any hang-up.
 constexpr int swallowed_read_limit = 64 * 1024;
 
-// One read of at most max bytes through the filters: the bytes they give, and in *raw_count
-// how many the endpoint gave (0 = nothing waiting).
-int filter_one_read(uint8_t* bytes, int max, int* raw_count) {
+// One read of at most max bytes through the filters, their bytes appended to out; in
+// *raw_count how many the endpoint gave (0 = nothing waiting).
+void filter_one_read(int max, int* raw_count, std::string& out) {
     uint8_t raw[read_chunk];
-    ssize_t n = ::read(real.in.fd, raw, size_t(max));
+    ssize_t n = ::read(real.in.fd, raw, size_t(max < read_chunk ? max : read_chunk));
     *raw_count = n > 0 ? int(n) : 0;
     if (n <= 0) {
         if (n == 0 || is_hang_up_error(errno)) real.gone = true;
-        return 0;
+        return;
     }
     const uint8_t* data = raw;
     size_t size = size_t(n);
@@ -385,21 +445,33 @@ int filter_one_read(uint8_t* bytes, int max, int* raw_count) {
         data = reinterpret_cast<const uint8_t*>(real.converted.data());
         size = real.converted.size();
     }
-    if (real.utf8_on) {
-        real.decoded.clear();
-        line_utf8_from_caller(real.utf8, data, int(size), real.decoded);
-        data = reinterpret_cast<const uint8_t*>(real.decoded.data());
-        size = real.decoded.size();
+    if (real.probe_on && line_probe_filtering(real.probe, host_monotonic_ms())) {
+        real.keys.clear();
+        line_probe_from_caller(real.probe, data, int(size), host_monotonic_ms(), real.keys);
+        data = reinterpret_cast<const uint8_t*>(real.keys.data());
+        size = real.keys.size();
     }
-    if (size > 0) std::memcpy(bytes, data, size);
-    return int(size);
+    if (real.utf8_on) {
+        line_utf8_from_caller(real.utf8, data, int(size), out);
+        return;
+    }
+    out.append(reinterpret_cast<const char*>(data), size);
 }
 
 int filtered_read(uint8_t* bytes, int max) {
     if (max > read_chunk) max = read_chunk;
     for (int taken = 0; taken < swallowed_read_limit && usable();) {
         int raw_count = 0;
-        int n = filter_one_read(bytes, max, &raw_count);
+        real.decoded.clear();
+        filter_one_read(max, &raw_count, real.decoded);
+        int n = int(real.decoded.size());
+        // The probe's filter may give back a sequence begun in an earlier read: what does
+        // not fit is read next (nothing else is waiting then, or this read would not be).
+        if (n > max) {
+            real.early.append(real.decoded, size_t(max), std::string::npos);
+            n = max;
+        }
+        if (n > 0) std::memcpy(bytes, real.decoded.data(), size_t(n));
         // A short read took all that was waiting.
         if (n > 0 || raw_count < max) return n;
         taken += raw_count;
@@ -408,19 +480,13 @@ int filtered_read(uint8_t* bytes, int max) {
 }
 
 void convert_for_caller(const uint8_t* bytes, int count) {
-    if (real.utf8_on && real.telnet_on) {
-        real.converted.clear();
-        line_utf8_to_caller(real.utf8, bytes, count, real.converted);
+    std::string& out = real.telnet_on ? real.converted : real.held;
+    if (real.telnet_on) real.converted.clear();
+    if (real.utf8_on) line_utf8_to_caller(real.utf8, bytes, count, out);
+    else line_cp437_to_caller(real.screen, bytes, count, real.can_visible, out);
+    if (real.telnet_on)
         line_telnet_to_caller(real.telnet, reinterpret_cast<const uint8_t*>(real.converted.data()),
                               int(real.converted.size()), real.held);
-    } else if (real.utf8_on) {
-        line_utf8_to_caller(real.utf8, bytes, count, real.held);
-    } else {
-        real.converted.clear();
-        line_cp437_to_caller(real.screen, bytes, count, false, real.converted);
-        line_telnet_to_caller(real.telnet, reinterpret_cast<const uint8_t*>(real.converted.data()),
-                              int(real.converted.size()), real.held);
-    }
 }
 
 int real_read(uint8_t* bytes, int max) {
@@ -567,83 +633,29 @@ void real_set_rts(bool on) {
 int real_input_fd() { return usable() ? real.in.fd : -1; }
 int real_output_fd() { return usable() ? real.out.fd : -1; }
 int real_caller_rows() { return real.telnet_on ? real.telnet.rows : 0; }
-
-// The in-memory line.
-bool fake_usable() { return fake_line.opened && fake_line.alive; }
-
-bool fake_open(int port) {
-    fake_line.opened = true;
-    fake_line.opened_port = port;
-    return true;
-}
-void fake_close() { fake_line.opened = false; }
-int fake_read(uint8_t* bytes, int max) {
-    if (!fake_usable() || max <= 0) return 0;
-    int n = int(fake_line.to_door.size()) < max ? int(fake_line.to_door.size()) : max;
-    std::memcpy(bytes, fake_line.to_door.data(), size_t(n));
-    fake_line.to_door.erase(0, size_t(n));
-    return n;
-}
-int fake_write(const uint8_t* bytes, int count) {
-    if (!fake_usable() || count <= 0) return 0;
-    fake_line.write_calls++;
-    int n = count;
-    if (fake_line.write_room >= 0 && n > fake_line.write_room) n = fake_line.write_room;
-    fake_line.from_door.append(reinterpret_cast<const char*>(bytes), size_t(n));
-    if (fake_line.write_room >= 0) fake_line.write_room -= n;
-    return n;
-}
-// A wait that finds nothing passes its time on the host sleep (the fake clock in tests).
-bool fake_wait_writable(int timeout_ms) {
-    fake_line.wait_calls++;
-    if (fake_usable() && fake_line.write_room != 0) return true;
-    host_sleep_ms(timeout_ms);
-    if (fake_line.write_room >= 0) fake_line.write_room += fake_line.room_per_wait;
-    return false;
-}
-bool fake_wait_readable(int timeout_ms) {
-    fake_line.wait_calls++;
-    if (fake_usable() && !fake_line.to_door.empty()) return true;
-    host_sleep_ms(timeout_ms);
-    return false;
-}
-bool fake_alive() { return fake_usable(); }
-bool fake_carrier() { return fake_usable() && fake_line.carrier; }
-bool fake_cts() { return fake_line.cts; }
-void fake_set_dtr(bool on) { fake_line.dtr = on; }
-void fake_set_rts(bool on) { fake_line.rts = on; }
-void fake_drop_output() { fake_line.drop_calls++; }
-void fake_hold_output(bool on) { fake_line.output_held = on; }
-int fake_no_fd() { return -1; }
-int fake_caller_rows() { return fake_line.caller_rows; }
+const char* real_terminal() { return real.terminal.c_str(); }
 
 }  // namespace
 
 const host_line_device host_line_real = {
     real_open, real_close, real_read, real_write, real_wait_writable, real_wait_readable,
     real_alive, real_carrier, real_cts, real_set_dtr, real_set_rts, real_input_fd, real_output_fd,
-    real_caller_rows, real_drop_output, real_hold_output,
-};
-const host_line_device host_line_fake = {
-    fake_open, fake_close, fake_read, fake_write, fake_wait_writable, fake_wait_readable,
-    fake_alive, fake_carrier, fake_cts, fake_set_dtr, fake_set_rts, fake_no_fd, fake_no_fd,
-    fake_caller_rows, fake_drop_output, fake_hold_output,
+    real_caller_rows, real_drop_output, real_hold_output, real_terminal,
 };
 host_line_device host_line = host_line_real;
-fake_line_state fake_line;
 
 namespace {
 
 // The options a LINTEL_COMn value may carry after its endpoint.
-enum class line_option { telnet, utf8, cp437 };
+enum class line_option { telnet, telnet_passive, utf8, cp437, charset_auto };
 struct line_option_name {
     std::string_view name;
     line_option option;
 };
 constexpr line_option_name line_options[] = {
-    {"telnet", line_option::telnet},
-    {"utf-8", line_option::utf8},
-    {"cp437", line_option::cp437},
+    {"telnet", line_option::telnet},          {"telnet=passive", line_option::telnet_passive},
+    {"utf-8", line_option::utf8},             {"cp437", line_option::cp437},
+    {"auto", line_option::charset_auto},
 };
 
 }  // namespace
@@ -653,7 +665,7 @@ bool host_line_parse_setting(std::string_view variable, std::string_view value, 
     *setting = host_line_setting();
     size_t comma = value.find(',');
     setting->endpoint = std::string(value.substr(0, comma));
-    bool utf8_named = false, cp437_named = false;
+    bool named[std::size(line_options)] = {};
     while (comma != std::string_view::npos) {
         value.remove_prefix(comma + 1);
         comma = value.find(',');
@@ -663,18 +675,24 @@ bool host_line_parse_setting(std::string_view variable, std::string_view value, 
             if (o.name == word) found = &o;
         if (!found) {
             *error = std::string(variable) + ": unknown option \"" + std::string(word) +
-                     "\" (the options are telnet, utf-8 and cp437)";
+                     "\" (the options are telnet, telnet=passive, utf-8, cp437 and auto)";
             return false;
         }
-        if (found->option == line_option::telnet) setting->telnet = true;
-        if (found->option == line_option::utf8) utf8_named = true;
-        if (found->option == line_option::cp437) cp437_named = true;
+        named[size_t(found->option)] = true;
     }
-    if (utf8_named && cp437_named) {
-        *error = std::string(variable) + ": options \"utf-8\" and \"cp437\" cannot both be given";
+    auto both = [&](line_option a, line_option b) {
+        if (!named[size_t(a)] || !named[size_t(b)]) return false;
+        *error = std::string(variable) + ": options \"" + std::string(line_options[size_t(a)].name) + "\" and \"" +
+                 std::string(line_options[size_t(b)].name) + "\" cannot both be given";
+        return true;
+    };
+    if (both(line_option::utf8, line_option::cp437) || both(line_option::telnet, line_option::telnet_passive))
         return false;
-    }
-    setting->utf8 = utf8_named;
+    setting->telnet = named[size_t(line_option::telnet)] || named[size_t(line_option::telnet_passive)];
+    setting->telnet_passive = named[size_t(line_option::telnet_passive)];
+    setting->utf8 = named[size_t(line_option::utf8)];
+    setting->charset_auto =
+        named[size_t(line_option::charset_auto)] && !setting->utf8 && !named[size_t(line_option::cp437)];
     return true;
 }
 
@@ -688,13 +706,7 @@ bool host_line_on_stdio(int port) {
     return endpoint.empty() || endpoint == "stdio";
 }
 
-void host_line_use_fake() {
-    fake_line = fake_line_state();
-    host_line = host_line_fake;
-}
-
 void reset_host_line() {
     real_close();
-    fake_line = fake_line_state();
     host_line = host_line_real;
 }

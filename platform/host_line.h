@@ -1,6 +1,7 @@
 // The host endpoint behind a COM port: stdio, fd:N or a device path (LINTEL_COMn) with its
-// options (telnet, utf-8), raw mode and its restore, carrier, DTR, RTS and CTS; and an
-// in-memory line for tests.
+// options (telnet, telnet=passive, utf-8, cp437, auto), raw mode and its restore, carrier,
+// DTR, RTS and CTS; what the line found out about the caller's terminal. Tests put their
+// in-memory line in the table (platform/fakes/fake_line.h).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -55,43 +56,24 @@ struct host_line_device {
     // Holds the door's bytes in the transmit buffer while on (the caller sent XOFF), as the
     // kit holds its own queue; protocol answers still go. Hanging up and closing send them.
     void (*hold_output)(bool on);
+    // What the line found out about the caller's terminal at open, as one ready line for
+    // the logs ("terminal utf-8, 80x24, xterm-256color"); empty on a line without options.
+    const char* (*terminal)();
 };
 extern host_line_device host_line;
 extern const host_line_device host_line_real;
 
-// The in-memory line of the tests. to_door is what the caller types (read by the
-// door), from_door what the door sent. write_room limits how many bytes a write takes
-// (-1 = unlimited), and a wait for room on a full line adds room_per_wait to it (the
-// caller reading); each write call, each wait and each drop_output is counted.
-struct fake_line_state {
-    bool opened = false;
-    int opened_port = 0;
-    std::string to_door;
-    std::string from_door;
-    int write_room = -1;
-    int room_per_wait = 0;
-    int write_calls = 0;
-    int wait_calls = 0;
-    int drop_calls = 0;
-    bool output_held = false;
-    bool alive = true;
-    bool carrier = true;
-    bool cts = true;
-    bool dtr = false;
-    bool rts = false;
-    int caller_rows = 0;
-};
-extern fake_line_state fake_line;
-extern const host_line_device host_line_fake;
-
 // A LINTEL_COMn value taken apart: the endpoint (empty = stdio) and its options.
 struct host_line_setting {
     std::string endpoint;
-    bool telnet = false;
-    bool utf8 = false;
+    bool telnet = false;          // telnet or telnet=passive
+    bool telnet_passive = false;  // telnet=passive: no request of the door's own, no wait
+    bool utf8 = false;            // utf-8
+    bool charset_auto = false;    // auto, and neither utf-8 nor cp437: the terminal is asked
 };
 // Splits value at its commas; false with error set to a one-line reason naming the
-// variable and the offending option.
+// variable and the offending option. utf-8 or cp437 wins over auto (the sysop's choice
+// beats a helper's default); utf-8 with cp437, or telnet with telnet=passive, is an error.
 bool host_line_parse_setting(std::string_view variable, std::string_view value, host_line_setting* setting,
                              std::string* error);
 
@@ -99,7 +81,5 @@ bool host_line_parse_setting(std::string_view variable, std::string_view value, 
 // with or without options, or unset.
 bool host_line_on_stdio(int port);
 
-// Puts the in-memory line in the table with a fresh state.
-void host_line_use_fake();
-// Real default table (closing any open real line first) and a fresh fake state.
+// Real default table (closing any open real line first).
 void reset_host_line();

@@ -61,18 +61,5 @@ struct host_door_stdio_table {
 extern host_door_stdio_table host_door_stdio;
 extern const host_door_stdio_table host_door_stdio_real;
 
-// The fake of the tests: standard error collected, a terminal that gets the keys queued.
-struct fake_door_stdio_state {
-    bool error_separate = true;
-    bool error_on_console = false;
-    std::string error_text;   // every line written, each ending in LF
-    bool has_terminal = false;
-    bool terminal_taken = false;
-    int terminal_given_back = 0;
-    std::string typed;        // keys on the terminal; each wait takes all of them
-    int terminal_waits = 0;
-};
-extern fake_door_stdio_state fake_door_stdio;
-void host_door_stdio_use_fake();
-// The real table, the terminal given back first; a fresh fake state.
+// The real table, the terminal given back first.
 void reset_host_door_stdio();

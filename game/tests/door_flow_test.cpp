@@ -72,6 +72,12 @@ TEST_F(DoorFlow, HelpOfferAndPlayAgainAnswers) {
         EXPECT_NE(sent().find("Would you like to play again " + colour(7) + "JOHN" + colour(6) + " (y/N) "),
                   std::string::npos);
     }
+    // A first name that spells codes is shown as it is.
+    caller.first_name = "@X8F@BEEP@$NONSTOP$";
+    forget_sent();
+    caller_types("n\r");
+    ask_play_again();
+    EXPECT_NE(sent().find(colour(7) + "@X8F@BEEP@$NONSTOP$" + colour(6)), std::string::npos);
 }
 
 TEST_F(DoorFlow, ExitScreenCutsOnlyTheCentredBbsName) {

@@ -8,6 +8,7 @@
 #include "lintel/console/status_line.h"
 #include "lintel/control/caller_record.h"
 #include "lintel/control/debug_log.h"
+#include "lintel/control/host_log.h"
 #include "lintel/control/pcboard_files.h"
 #include "lintel/control/pcboard_layout.h"
 #include "lintel/control/time_limits.h"
@@ -134,7 +135,10 @@ void door_startup() {
 
     set_text_attribute(start_attribute);
     com_open();
-    check_carrier();
+    check_carrier();  // opens the line
+    // What the line found out about the caller's terminal goes to the host's log as it is.
+    std::string_view terminal = host_line.terminal();
+    if (!caller.local_mode && !terminal.empty()) host_log_line(terminal);
     open_status_line();
     caller.home_dir = caller.start_dir;
     make_work_file_names();
@@ -149,7 +153,12 @@ void door_startup() {
         line += caller.baud_text.view();
         line += ") ";
         line += caller.user_name.view();
-        if (int rows = host_line.caller_rows(); rows > 0) line += " rows " + std::to_string(rows);
+        if (!caller.local_mode && !terminal.empty()) {
+            line += ' ';
+            line += terminal;
+        } else if (int rows = host_line.caller_rows(); rows > 0) {
+            line += " rows " + std::to_string(rows);
+        }
         debug_log_write_line(line);
     }
     check_event_limit(true);

@@ -88,7 +88,8 @@ void replace_all(work_buffer& work, std::string_view name, std::string_view valu
     }
 }
 
-// The first pass restarts at most this often, so a macro whose value names itself ends.
+// The first pass restarts at most this often, so that an expansion ends after a bounded number
+// of actions whatever the text holds.
 constexpr int restart_limit = 19;
 constexpr int first_pass_start = 4;  // $5W$: numbers 1 to 3 are the parameter pass
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/host_clock.h"
+#include "platform/fakes/fake_clock.h"
 #include "platform/host_env.h"
 #include "platform/host_files.h"
 #include "platform/host_process.h"

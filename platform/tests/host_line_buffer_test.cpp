@@ -153,7 +153,7 @@ TEST_F(HostLineBuffer, DropKeepsTelnetAnswers) {
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
     caller = ends[0];
     door = ends[1];
-    ASSERT_EQ(write(caller, "\xff\xfc\x1f", 3), 3);  // no window: the open does not wait
+    ASSERT_EQ(write(caller, "\xff\xfc\x1f\xff\xfc\x18", 6), 6);  // no window or type: the open does not wait
     std::string value = "fd:" + std::to_string(door) + ",telnet";
     host_env_override("LINTEL_COM1", value.c_str());
     ASSERT_TRUE(host_line.open(1));

@@ -18,28 +18,35 @@ namespace {
 using namespace std::string_literals;
 
 TEST(HostLineSetting, EndpointAndOptions) {
+    const std::string list = " (the options are telnet, telnet=passive, utf-8, cp437 and auto)";
     const struct {
         const char* value;
         bool ok;
         const char* endpoint;
-        bool telnet, utf8;
-        const char* error;
+        bool telnet, passive, utf8, charset_auto;
+        std::string error;
     } cases[] = {
-        {"", true, "", false, false, ""},
-        {"stdio", true, "stdio", false, false, ""},
-        {"stdio,telnet", true, "stdio", true, false, ""},
-        {"fd:3,telnet,utf-8", true, "fd:3", true, true, ""},
-        {"/dev/ttyUSB0,utf-8", true, "/dev/ttyUSB0", false, true, ""},
-        {"fd:3,utf-8,telnet,telnet", true, "fd:3", true, true, ""},
-        {"/dev/ttyS0,cp437", true, "/dev/ttyS0", false, false, ""},
-        {"stdio,vt100", false, "", false, false,
-         "LINTEL_COM2: unknown option \"vt100\" (the options are telnet, utf-8 and cp437)"},
-        {"stdio,telnet,", false, "", false, false,
-         "LINTEL_COM2: unknown option \"\" (the options are telnet, utf-8 and cp437)"},
-        {"stdio,UTF8", false, "", false, false,
-         "LINTEL_COM2: unknown option \"UTF8\" (the options are telnet, utf-8 and cp437)"},
-        {"stdio,utf-8,cp437", false, "", false, false,
+        {"", true, "", false, false, false, false, ""},
+        {"stdio", true, "stdio", false, false, false, false, ""},
+        {"stdio,telnet", true, "stdio", true, false, false, false, ""},
+        {"fd:3,telnet,utf-8", true, "fd:3", true, false, true, false, ""},
+        {"/dev/ttyUSB0,utf-8", true, "/dev/ttyUSB0", false, false, true, false, ""},
+        {"fd:3,utf-8,telnet,telnet", true, "fd:3", true, false, true, false, ""},
+        {"/dev/ttyS0,cp437", true, "/dev/ttyS0", false, false, false, false, ""},
+        {"fd:5,telnet=passive,auto", true, "fd:5", true, true, false, true, ""},
+        {"stdio,auto", true, "stdio", false, false, false, true, ""},
+        // The sysop's charset wins over a helper's auto, in either order.
+        {"fd:5,telnet=passive,auto,utf-8", true, "fd:5", true, true, true, false, ""},
+        {"fd:5,cp437,auto", true, "fd:5", false, false, false, false, ""},
+        {"stdio,vt100", false, "", false, false, false, false, "LINTEL_COM2: unknown option \"vt100\"" + list},
+        {"stdio,telnet,", false, "", false, false, false, false, "LINTEL_COM2: unknown option \"\"" + list},
+        {"stdio,UTF8", false, "", false, false, false, false, "LINTEL_COM2: unknown option \"UTF8\"" + list},
+        {"stdio,telnet=PASSIVE", false, "", false, false, false, false,
+         "LINTEL_COM2: unknown option \"telnet=PASSIVE\"" + list},
+        {"stdio,utf-8,cp437", false, "", false, false, false, false,
          "LINTEL_COM2: options \"utf-8\" and \"cp437\" cannot both be given"},
+        {"stdio,telnet=passive,telnet", false, "", false, false, false, false,
+         "LINTEL_COM2: options \"telnet\" and \"telnet=passive\" cannot both be given"},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -50,7 +57,9 @@ TEST(HostLineSetting, EndpointAndOptions) {
         if (c.ok) {
             EXPECT_EQ(setting.endpoint, c.endpoint) << "case " << n;
             EXPECT_EQ(setting.telnet, c.telnet) << "case " << n;
+            EXPECT_EQ(setting.telnet_passive, c.passive) << "case " << n;
             EXPECT_EQ(setting.utf8, c.utf8) << "case " << n;
+            EXPECT_EQ(setting.charset_auto, c.charset_auto) << "case " << n;
         } else {
             EXPECT_EQ(error, c.error) << "case " << n;
         }
@@ -130,18 +139,18 @@ TEST_F(HostLineOptions, AWrongOptionIsSaidOnStandardErrorAndTheLineStaysShut) {
     EXPECT_FALSE(host_line.carrier());
     EXPECT_TRUE(host_line_on_stdio(1));  // the caller's terminal never becomes the console
     EXPECT_EQ(std::string(buf, n > 0 ? size_t(n) : 0),
-              "LINTEL_COM1: unknown option \"telnett\" (the options are telnet, utf-8 and cp437)\n");
+              "LINTEL_COM1: unknown option \"telnett\" (the options are telnet, telnet=passive, utf-8, cp437 and auto)\n");
 }
 
 TEST_F(HostLineOptions, TelnetWithUtf8BothWays) {
     // The client answers the offers and reports its window before the door reads anything.
-    send("\xff\xfd\x01\xff\xfd\x03\xff\xfb\x03\xff\xfd\x00\xff\xfb\x00\xff\xfb\x1f"
+    send("\xff\xfd\x01\xff\xfd\x03\xff\xfb\x03\xff\xfd\x00\xff\xfb\x00\xff\xfb\x1f\xff\xfc\x18"
          "\xff\xfa\x1f\x00\x84\x00\x32\xff\xf0"
          "\xc3\xa9t\xc3\xa9\r\x00"s);
     std::string value = "fd:" + std::to_string(door) + ",telnet,utf-8";
     host_env_override("LINTEL_COM1", value.c_str());
     ASSERT_TRUE(host_line.open(1));
-    EXPECT_EQ(received(), "\xff\xfb\x01\xff\xfb\x03\xff\xfd\x03\xff\xfb\x00\xff\xfd\x00\xff\xfd\x1f"s);
+    EXPECT_EQ(received(), "\xff\xfb\x01\xff\xfb\x03\xff\xfd\x03\xff\xfb\x00\xff\xfd\x00\xff\xfd\x1f\xff\xfd\x18"s);
     EXPECT_EQ(host_line.caller_rows(), 50);
     EXPECT_EQ(door_reads(4), "\x82t\x82\r");
 
@@ -157,7 +166,7 @@ TEST_F(HostLineOptions, TelnetWithUtf8BothWays) {
 TEST_F(HostLineOptions, TelnetAloneDoubles255AndTheRawLineIsUntouched) {
     std::string every;
     for (int b = 0; b < 256; b++) every += char(b);
-    send("\xff\xfc\x1f");  // no window: the open does not wait for one
+    send("\xff\xfc\x1f\xff\xfc\x18");  // no window: the open does not wait for one
     open_with(",telnet");
     EXPECT_EQ(host_line.caller_rows(), 0);
     received();
@@ -175,12 +184,55 @@ TEST_F(HostLineOptions, TelnetAloneDoubles255AndTheRawLineIsUntouched) {
 
 TEST_F(HostLineOptions, AScreenClearHomesTheCursorOnEveryLine) {
     for (std::string options : {"", ",cp437", ",telnet", ",utf-8", ",telnet,utf-8"}) {
-        if (options.find("telnet") != std::string::npos) send("\xff\xfc\x1f");  // no window
+        if (options.find("telnet") != std::string::npos) send("\xff\xfc\x1f\xff\xfc\x18");  // no window
         open_with(options);
         received(50);
         door_writes("x\x1b[2Jy\x1b[2");
         door_writes("J");
         EXPECT_EQ(received(), "x\x1b[2J\x1b[Hy\x1b[2J\x1b[H") << options;
+        host_line.close();
+    }
+}
+
+// A host's socket that may carry plain bytes: not one byte goes unasked, the client's
+// commands are answered and removed.
+TEST_F(HostLineOptions, PassiveTelnetSendsNothingUnasked) {
+    open_with(",telnet=passive");
+    EXPECT_EQ(received(200), "");
+    EXPECT_STREQ(host_line.terminal(), "terminal cp437 (default)");
+    send("\xff\xfd\x01hi\n\xff\xf6" "a\r\x00"s);
+    EXPECT_EQ(door_reads(4), "hi\ra\r");
+    EXPECT_EQ(received(), "\xff\xfb\x01");
+    door_writes("\xff\x1b[2J");
+    EXPECT_EQ(received(), "\xff\xff\x1b[2J\x1b[H");
+}
+
+// The auto charset: the terminal's answers (sent here ahead of the request, as a fast
+// terminal's would arrive) decide how the door's bytes go out; what was typed meanwhile is
+// kept, decoded as the terminal sent it; the probe is rubbed out.
+TEST_F(HostLineOptions, AutoSpeaksWhatTheTerminalAnswered) {
+    const std::string probe = "\r\xC3\xA9\x1b[6n\x18\x1b[6n";
+    const struct {
+        const char* options;
+        std::string terminal_sends, typed, rub_out, door_sends, caller_sees, terminal;
+    } cases[] = {
+        {",auto", "\x1b[1;2R\x1b[1;2R", "\xc3\xa9", "\r \r", "\xc9\x18", "\u2554\u2191", "terminal utf-8"},
+        {",auto", "\x1b[7;3R\x1b[7;4R", "\x82", "\r   \r", "\xc9\x18", "\xc9\x18", "terminal cp437"},
+        {",auto", "\x1b[7;3R\x1b[7;3R", "\x82", "\r  \r", "\xc9\x18", "\xc9^", "terminal cp437, CAN as ^"},
+        {",telnet=passive,auto", "\xff\xfd\x03\x1b[1;2R\x1b[1;2R", "\xc3\xa9", "\xff\xfb\x03\r \r", "\xc9\xff",
+         "\u2554\u00a0", "terminal utf-8"},
+        // The sysop's charset wins: nothing is asked.
+        {",auto,cp437", "", "\x82", "", "\xc9\x18", "\xc9\x18", ""},
+    };
+    for (const auto& c : cases) {
+        send("k" + c.terminal_sends + c.typed);
+        open_with(c.options);
+        std::string asked = std::string(c.options).find("cp437") == std::string::npos ? probe : "";
+        EXPECT_EQ(received(), asked + c.rub_out) << c.options << " " << c.terminal;
+        EXPECT_EQ(door_reads(2), "k\x82") << c.terminal;
+        EXPECT_STREQ(host_line.terminal(), c.terminal.c_str());
+        door_writes(c.door_sends);
+        EXPECT_EQ(received(), c.caller_sees) << c.terminal;
         host_line.close();
     }
 }
@@ -205,7 +257,7 @@ TEST_F(HostLineOptions, HeldOutputIsSentByTheDoorsWait) {
 }
 
 TEST_F(HostLineOptions, AnEndlessSubnegotiationNeverReachesTheDoor) {
-    send("\xff\xfc\x1f");
+    send("\xff\xfc\x1f\xff\xfc\x18");
     open_with(",telnet");
     send("\xff\xfa\x18");
     std::string flood(4096, 'x');
@@ -221,7 +273,7 @@ TEST_F(HostLineOptions, AFloodOfRequestsKeepsTheDoorReadingWithItsAnswersBounded
     int small = 4096;
     setsockopt(door, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
     setsockopt(caller, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    send("\xff\xfc\x1f");
+    send("\xff\xfc\x1f\xff\xfc\x18");
     open_with(",telnet");
     std::string requests;
     for (int i = 0; i < 1000; i++) requests += "\xff\xfd\x18";  // DO TTYPE, refused each time

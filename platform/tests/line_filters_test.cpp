@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/line_telnet.h"
 #include "platform/line_utf8.h"
@@ -168,26 +169,132 @@ const char echo = 1, binary = 0, sga = 3, ttype = 24, naws = 31, linemode = 34;
 struct telnet_run {
     std::string to_door, answers;
     int rows = 0, columns = 0;
+    bool window_settled = false, types_settled = false;
+    std::vector<std::string> types;
 };
 
-telnet_run telnet_in(const std::vector<std::string>& pieces) {
+telnet_run telnet_in(const std::vector<std::string>& pieces, line_telnet_mode mode = line_telnet_mode::negotiate) {
     line_telnet state;
     std::string offers;
-    EXPECT_TRUE(line_telnet_start(state, offers));
+    EXPECT_TRUE(line_telnet_start(state, offers, mode));
     telnet_run run;
     for (const std::string& p : pieces) line_telnet_from_caller(state, bytes_of(p), int(p.size()), run.to_door, run.answers);
     run.rows = state.rows;
     run.columns = state.columns;
+    run.window_settled = state.window_settled;
+    run.types_settled = state.types_settled;
+    for (int i = 0; i < state.type_count; i++) run.types.push_back(state.types[i]);
     line_telnet_end(state);
     return run;
 }
 
-TEST(LineTelnet, OpensWithTheOffersADoorNeeds) {
+TEST(LineTelnet, OpensWithTheOffersADoorNeedsAndPassiveWithNone) {
     line_telnet state;
     std::string offers;
     ASSERT_TRUE(line_telnet_start(state, offers));
-    EXPECT_EQ(offers, will + echo + will + sga + do_ + sga + will + binary + do_ + binary + do_ + naws);
+    EXPECT_EQ(offers, will + echo + will + sga + do_ + sga + will + binary + do_ + binary + do_ + naws + do_ + ttype);
+    EXPECT_FALSE(state.window_settled);
+    offers.clear();
+    ASSERT_TRUE(line_telnet_start(state, offers, line_telnet_mode::passive));
+    EXPECT_EQ(offers, "");
+    EXPECT_TRUE(state.window_settled && state.types_settled);  // nothing to wait for
+    // Plain bytes, as a host's raw relay carries them, get no answer either.
+    std::string to_door, answers;
+    const std::string typed = "hello\r";
+    line_telnet_from_caller(state, bytes_of(typed), int(typed.size()), to_door, answers);
+    EXPECT_EQ(to_door, typed);
+    EXPECT_EQ(answers, "");
     line_telnet_end(state);
+}
+
+// A refusal of the window size or the terminal type ends the wait for it: libtelnet keeps a
+// WONT that answers the door's DO to itself.
+TEST(LineTelnet, ARefusalSettlesWhatTheDoorAsked) {
+    const struct {
+        std::string caller;
+        bool window, types;
+    } cases[] = {
+        {wont + naws, true, false},
+        {wont + ttype, false, true},
+        {wont + naws + wont + ttype, true, true},
+        {will + naws + sb + naws + std::string("\0\x50\0\x18", 4) + se + will + ttype + sb + ttype + std::string("\0xterm", 6) + se, true, true},
+        // The same bytes inside a subnegotiation, or as data, refuse nothing.
+        {sb + linemode + "\xfc\x1f" + se + iac + iac + "\xfc\x1f", false, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        n++;
+        for (const auto& pieces : splits_of(c.caller)) {
+            telnet_run run = telnet_in(pieces);
+            EXPECT_EQ(run.window_settled, c.window) << "case " << n << describe(pieces);
+            EXPECT_EQ(run.types_settled, c.types) << "case " << n << describe(pieces);
+        }
+    }
+}
+
+TEST(LineTelnet, KeepsTheTerminalTypesBounded) {
+    const std::string send = sb + ttype + "\x01" + se;
+    auto is = [](const std::string& name) { return sb + ttype + std::string(1, '\0') + name + se; };
+    const struct {
+        std::string caller;
+        std::vector<std::string> types;
+        std::string answers;
+    } cases[] = {
+        // Asked for the next until the list comes round again.
+        {will + ttype + is("XTERM-256COLOR") + is("xterm") + is("xterm-256color"), {"xterm-256color", "xterm"},
+         send + send + send},
+        // Names are printable ASCII in lower case, and cut.
+        {will + ttype + is("\x1b[31mVT\x07" "100 ") + is(std::string(100, 'a')) + is("[31mvt100"),
+         {"[31mvt100", std::string(40, 'a')}, send + send + send},
+        // A client naming types without end: four are kept and asked for.
+        {will + ttype + is("a") + is("b") + is("c") + is("d") + is("e") + is("f"), {"a", "b", "c", "d"},
+         send + send + send + send},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        n++;
+        telnet_run run = telnet_in({c.caller});
+        EXPECT_EQ(run.types, c.types) << "case " << n;
+        EXPECT_EQ(run.answers, c.answers) << "case " << n;
+        EXPECT_TRUE(run.types_settled) << "case " << n;
+    }
+    // Names nobody asked for are not kept on a passive line.
+    EXPECT_TRUE(telnet_in({is("xterm")}, line_telnet_mode::passive).types.empty());
+}
+
+// Each command form a client can send leaves the passive line without a byte; what it asks is
+// refused except ECHO, SUPPRESS-GO-AHEAD and BINARY, and a request for the state in effect gets
+// no answer.
+TEST(LineTelnet, PassiveRemovesEveryCommandAndAnswersOnlyWhatIsAsked) {
+    std::string commands;
+    for (int c = 240; c <= 249; c++) commands += iac + char(c);  // SE NOP DM BRK IP AO AYT EC EL GA
+    const struct {
+        std::string caller, door, answers;
+    } cases[] = {
+        {"a" + commands + "b" + iac + "\x41" + "c", "abc", ""},
+        {iac + iac + "x", "\xff" "x", ""},
+        {sb + naws + std::string("\0\x50\0\x18", 4) + se + "k", "k", ""},
+        {sb + linemode + std::string(40000, 'x') + se + "after", "after", ""},
+        {sb + ttype + iac + iac + se + "z", "z", ""},
+        {do_ + echo + do_ + echo + will + sga + will + sga + do_ + binary + will + binary + "ok",
+         "ok", will + echo + do_ + sga + will + binary + do_ + binary},
+        {do_ + sga + dont + sga + dont + sga, "", will + sga + wont + sga},
+        {will + echo + will + naws + will + ttype + do_ + ttype + will + linemode, "",
+         dont + echo + dont + naws + dont + ttype + wont + ttype + dont + linemode},
+        {dont + echo + wont + binary + wont + naws, "", ""},
+        {std::string("fat\r\0a\r\nb\nc\r", 12), "fat\ra\rb\rc\r", ""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        n++;
+        auto all = splits_of(c.caller);
+        if (c.caller.size() > 1000) all = {all[0], all[1], all[2], all.back()};
+        for (const auto& pieces : all) {
+            telnet_run run = telnet_in(pieces, line_telnet_mode::passive);
+            EXPECT_TRUE(run.to_door == c.door) << "case " << n << describe(pieces) << ": " << run.to_door.size() << " bytes";
+            EXPECT_EQ(run.answers, c.answers) << "case " << n << describe(pieces);
+        }
+    }
 }
 
 TEST(LineTelnet, CommandsAreTakenOutAndEnterIsOneCr) {
@@ -198,13 +305,16 @@ TEST(LineTelnet, CommandsAreTakenOutAndEnterIsOneCr) {
         {"fat\r", "fat\r", ""},
         {std::string("fat\r\0next", 9), "fat\rnext", ""},
         {"fat\r\nnext", "fat\rnext", ""},
-        {std::string("\r\r\0\r\n\n", 6), "\r\r\r\n", ""},
+        // A lone LF is Enter too.
+        {std::string("\r\r\0\r\n\n", 6), "\r\r\r\r", ""},
+        {"a\nb\n\nc", "a\rb\r\rc", ""},
         {iac + iac + "x" + iac + iac, "\xff" "x\xff", ""},
         {"a" + iac + "\xf1" + "b" + iac + "\xf6" + "c", "abc", ""},
         // Answers to the door's offers are not answered; other requests are refused.
         {agreed + std::string("ok\r\0", 4), "ok\r", ""},
         {will + linemode + "\"", "\"", dont + linemode},
-        {do_ + ttype + will + ttype + "x", "x", wont + ttype + dont + ttype},
+        {do_ + ttype + will + linemode + "x", "x", wont + ttype + dont + linemode},
+        {will + ttype + "x", "x", sb + ttype + "\x01" + se},
         {dont + echo + wont + sga, "", ""},
         // Subnegotiations of any length, IAC inside them included, reach nobody.
         {sb + ttype + "\0xterm" + se + "y", "y", ""},

@@ -837,6 +837,7 @@ TEST_F(ControlRun, InterruptSignalDoesNotEndTheDoor) {
 
 // The PCBoard version test of PCBOARD.DAT's first line warns on the local screen only.
 struct version_case {
+    const char* name;
     const char* line1;
     bool warned;
 };
@@ -857,10 +858,11 @@ TEST_P(ControlPcboardDatVersion, WarnsAndGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ControlRun, ControlPcboardDatVersion,
-                         ::testing::Values(version_case{"*** PCBoard Version 14.5 data file ***", false},
-                                           version_case{"*** PCBoard Version 14.0 data file ***", false},
-                                           version_case{"*** PCBoard Version 15.0 data file ***", true},
-                                           version_case{"*** PCBoard", true}));
+                         ::testing::Values(version_case{"Version145", "*** PCBoard Version 14.5 data file ***", false},
+                                           version_case{"Version140", "*** PCBoard Version 14.0 data file ***", false},
+                                           version_case{"Version150", "*** PCBoard Version 15.0 data file ***", true},
+                                           version_case{"Cut", "*** PCBoard", true}),
+                         [](const ::testing::TestParamInfo<version_case>& info) { return std::string(info.param.name); });
 
 // USERS gone by close-down: code 9998, exit code 99.
 TEST_F(ControlRun, UsersNotWritableAtCloseDownIsFatal) {

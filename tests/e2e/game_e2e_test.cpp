@@ -8,6 +8,7 @@
 
 #include "tests/e2e/door_site.h"
 #include "tests/e2e/e2e_support.h"
+#include "tests/support/text_count.h"
 
 namespace {
 
@@ -371,6 +372,38 @@ TEST_F(GameRun, NewClueIsConfirmedAndAppendedWithoutCommas) {
     ASSERT_EQ(pty_wait_exit(door), 0);
     EXPECT_EQ(read_file(work("newclue.txt")),
               "OLD CLUE,OLD,GOLD\r\nA CLUE  WITH COMMAS; TYPED WELL PAST FOR,NA P,C AT\r\n");
+}
+
+// A proposal that spells codes, merged by the real rzqtool, reaches the next caller as text:
+// every @ or $ that would open a code has its stand-in, and the caller's screen gets no bell,
+// blink, form feed or pause from it.
+TEST_F(GameRun, HostileProposalMergedByRzqtoolReachesTheNextCallerAsText) {
+    site.questions.clear();
+    site.write();
+    write_file(work("newclue.txt"), "@X8F@CLS@@BEEP@ EVIL,@WAIT@@WAIT@,$NONSTOP$\r\n");
+    pty_process tool;
+    spawn_options o;
+    o.program = std::string(RZ_BIN_DIR) + "/rzqtool";
+    o.args = {"/M"};
+    o.cwd = site.work();
+    o.slave_as_stdio = true;
+    ASSERT_TRUE(pty_spawn(tool, o));
+    ASSERT_EQ(pty_wait_exit(tool), 0) << visible(tool.seen);
+    pty_kill(tool);
+
+    const std::string clue = "\xe0" "X8F\xe0" "CLS@\xe0" "BEEP@ EVIL";
+    ASSERT_TRUE(site.start_remote(door));
+    play_letters(door, "xyz");
+    answer(door, "Q)  >  ", "q");
+    answer(door, "Would you like to enter a clue and a pair of rhyming words? (y/N)", "");
+    answer(door, "Do you want to see the list of winners? (Y/n)", "n");
+    answer(door, "Would you like to leave the Author or Sysop a comment? (y/N)", "");
+    ASSERT_EQ(pty_wait_exit(door), 0);
+    EXPECT_NE(door.seen.find(centred(kCyan, clue)), std::string::npos) << visible(door.seen);
+    EXPECT_EQ(door.seen.find('\a'), std::string::npos);
+    EXPECT_EQ(door.seen.find('\f'), std::string::npos);
+    EXPECT_EQ(door.seen.find(";5"), std::string::npos);
+    EXPECT_EQ(count_of(door.seen, "Press (Enter)"), 2u);  // the title's and the letters' only
 }
 
 // A comment appended to an older one; a line longer than 60 keeps its first 60.

@@ -123,9 +123,11 @@ TEST_F(TelnetCall, AWholeGameIsPlayedWithNoNegotiationReachingIt) {
     std::vector<player> players = read_players(site.work() + "/rz.usr");
     ASSERT_EQ(players.size(), 2u);
     EXPECT_EQ(players[1].name, "JOHN SMITH");
-    // The client's window size, reported at the start, is in the start-up line of the debug log.
+    // The client's window size and terminal type, reported at the start, are in the start-up
+    // line of the debug log.
     std::string debug = read_file(site.work() + "/DEBUG.OUT");
-    EXPECT_NE(debug.find(" JOHN SMITH rows 25\r\n"), std::string::npos) << visible(debug.substr(0, 200));
+    EXPECT_NE(debug.find(" JOHN SMITH terminal cp437 (default), 80x25, "), std::string::npos)
+        << visible(debug.substr(0, 200));
     EXPECT_EQ(players[1].points, 500);
 }
 

@@ -4,6 +4,8 @@
 # scores travel to B by binkd; then the faults: a tampered packet, a replay, the same packet
 # twice, a transfer cut short, a stranger, a member whose key changed.
 # Usage: league_binkd_test.sh BIN_DIR two|three   (exit 77: binkd is not installed)
+#        league_binkd_test.sh BIN_DIR game RZ_USR NAME POINTS: A's rz.usr from a real game,
+#        carried to B, whose bulletin must list NAME of Board A with POINTS.
 set -euo pipefail
 bin=$1
 mode=${2:-two}
@@ -145,6 +147,7 @@ boards=("${!node_of[@]}")
 add_members "${boards[@]}"
 for b in "${boards[@]}"; do write_binkd_cfg "$b"; done
 write_rz_usr "$work/A/door/rz.usr" SYSOP 0 "Alice Aardvark" 1500 "Bob of A" 500
+[ "$mode" = game ] && cp "$3" "$work/A/door/rz.usr"
 write_rz_usr "$work/B/door/rz.usr" SYSOP 0 "Beatrice" 1000
 start_server B
 
@@ -161,6 +164,12 @@ if [ "$mode" = three ]; then
     poll C B
 fi
 league B run
+if [ "$mode" = game ]; then
+    expect_listed B "$4" "Board A" "$5"
+    expect_listed B "Beatrice" "Board B" 1000
+    echo "league over binkd, a game's winner: passed"
+    exit 0
+fi
 expect_listed B "Alice Aardvark" "Board A" 1500
 expect_listed B "Bob of A" "Board A" 500
 expect_listed B "Beatrice" "Board B" 1000

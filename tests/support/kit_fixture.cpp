@@ -11,6 +11,7 @@
 #include "lintel/support/heap_text.h"
 #include "lintel/terminal/local_console.h"
 #include "lintel/terminal/output.h"
+#include "platform/fakes/fake_door_stdio.h"
 #include "platform/host_console.h"
 #include "platform/host_env.h"
 #include "platform/host_line.h"

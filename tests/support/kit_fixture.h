@@ -16,6 +16,8 @@
 #include "lintel/terminal/local_console.h"
 #include "lintel/terminal/output.h"
 #include "lintel/terminal/screen_record.h"
+#include "platform/fakes/fake_clock.h"
+#include "platform/fakes/fake_line.h"
 #include "platform/host_clock.h"
 #include "platform/host_console.h"
 #include "platform/host_line.h"

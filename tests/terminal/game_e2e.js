@@ -47,6 +47,7 @@ const PENDING = [
   ['the name prompt ends at every Enter', () => charset === 'cp437', 'scripts/serve reads the name up to LF'],
   ['the terminal is asked', () => true, 'no auto charset yet'],
   ['the door names the terminal it found', () => true, 'no auto charset yet'],
+  ['the door keeps the terminal type', () => true, 'no terminal type asked yet'],
   ['a key typed ahead is kept', () => via === 'serve' && charset === 'cp437', 'scripts/serve reads the name up to LF'],
 ];
 function pendingWhy(name) {
@@ -321,6 +322,10 @@ async function main() {
   const log = stderrFile && fs.existsSync(stderrFile) ? fs.readFileSync(stderrFile, 'latin1') : '';
   check('the door names the terminal it found', log.includes(`terminal ${doorCharset}`),
     `no "terminal ${doorCharset}" on the door's standard error`);
+  if (caller.telnet === 'answer') {
+    check('the door keeps the terminal type', log.includes(caller.terminalType),
+      `no "${caller.terminalType}" on the door's standard error`);
+  }
   report.screens.forEach((s, i) => {
     if (s.cursor) {
       check('every clear homes the cursor', s.cursor.row === 1 && s.cursor.col === 1,

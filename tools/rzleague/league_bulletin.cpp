@@ -24,6 +24,8 @@ bool read_local_players(std::vector<league_player>& players, std::string& error)
     int16_t handle = -1;
     int rc = host_file_open(player_file_path, host_open_read, &handle);
     if (rc == dos_file_not_found) return true;
+    // The door's nodes hold this lock while they add or write a record.
+    bool locked = !rc && host_file_lock(handle) == dos_ok;
     uint8_t batch[256 * usr_record_size];
     while (!rc) {
         int32_t done = 0;
@@ -38,6 +40,7 @@ bool read_local_players(std::vector<league_player>& players, std::string& error)
         }
         if (done < int32_t(sizeof batch)) break;
     }
+    if (locked) host_file_unlock(handle);
     if (handle != -1) host_file_close(handle);
     if (rc) error = std::string(player_file_path) + ": " + tool_error_text(rc);
     return !rc;

@@ -32,17 +32,17 @@ packet_verdict judge_packet(const league_config& config, std::string_view bytes,
     if (verdict != packet_ok) return verdict;
     if (header.league.view() != config.league.view()) {
         *why = "of another league (\"" + std::string(header.league.view()) + "\")";
-        return packet_bad_signature;
+        return packet_other_league;
     }
     std::string sender = ftn_address_text(header.sender);
     if (header.sender == config.address) {
         *why = "from " + sender + ", this board's own address";
-        return packet_bad_signature;
+        return packet_not_member;
     }
     *member = find_member(config, header.sender);
     if (!*member) {
         *why = "from " + sender + ", which is not a member of the league";
-        return packet_bad_signature;
+        return packet_not_member;
     }
     if (!packet_signature_good(bytes, (*member)->public_key)) {
         *why = "from " + sender + ": " + packet_verdict_text(packet_bad_signature);

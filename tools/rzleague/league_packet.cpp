@@ -74,6 +74,8 @@ const char* packet_verdict_text(packet_verdict verdict) {
     case packet_trailing_bytes: return "damaged (bytes after its signature)";
     case packet_bad_record: return "damaged (a record's length byte beyond its field)";
     case packet_bad_signature: return "bad signature (changed on the way, or not signed by the member's key)";
+    case packet_other_league: return "of another league";
+    case packet_not_member: return "not from a member of the league";
     }
     return "refused";
 }

@@ -76,6 +76,8 @@ enum packet_verdict : int {
     packet_trailing_bytes,   // longer than its records and signature: damaged
     packet_bad_record,       // a length byte beyond its field
     packet_bad_signature,
+    packet_other_league,     // judged against the config: another league's name
+    packet_not_member,       // from no member's address (or from this board's own)
 };
 const char* packet_verdict_text(packet_verdict verdict);
 

@@ -11,6 +11,8 @@
 #include "lintel/support/buffered_file.h"
 #include "lintel/support/dos_file.h"
 #include "lintel/terminal/output.h"
+#include "platform/fakes/fake_door_stdio.h"
+#include "platform/fakes/fake_line.h"
 #include "platform/host_env.h"
 #include "platform/host_line.h"
 #include "platform/host_stdio.h"

@@ -182,11 +182,14 @@ TEST_F(StartupTest, DebugLogOpensOnlyForLntdebugOn) {
     host_env_override("LNTDEBUG", "ON");
     host_env_override("CAPFILE", "CAPTURE.TXT");
     start_kit(args);
+    // The start-up line names what the line found out about the caller's terminal as it is.
+    fake_line.terminal = "terminal utf-8, 80x24, xterm-256color";
     door_startup();
     ASSERT_TRUE(caller.debug_log_open);
     close_debug_log();
     EXPECT_FALSE(caller.debug_wanted);
-    EXPECT_EQ(read_text(dir.work / "CAPTURE.TXT").substr(0, 33), "12-22-26 21:05 (14400) JOHN SMITH");
+    EXPECT_EQ(read_text(dir.work / "CAPTURE.TXT").substr(0, 73),
+              "12-22-26 21:05 (14400) JOHN SMITH terminal utf-8, 80x24, xterm-256color\r\n");
 }
 
 TEST_F(StartupTest, NetworkNodeNamesCallerLogAndDebugLog) {

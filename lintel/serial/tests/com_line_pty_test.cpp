@@ -18,6 +18,7 @@
 #include "lintel/serial/com_driver.h"
 #include "lintel/support/give_up_time.h"
 #include "lintel/terminal/output.h"
+#include "platform/fakes/fake_door_stdio.h"
 #include "platform/host_clock.h"
 #include "platform/host_env.h"
 #include "platform/host_line.h"

@@ -7,6 +7,8 @@
 #include "lintel/control/host_log.h"
 #include "lintel/support/heap_text.h"
 #include "lintel/support/tests/support_test_setup.h"
+#include "platform/fakes/fake_clock.h"
+#include "platform/fakes/fake_door_stdio.h"
 
 using namespace support_test;
 

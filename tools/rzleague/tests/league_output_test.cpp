@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include "platform/fakes/fake_clock.h"
 #include "platform/host_clock.h"
 #include "tools/rzleague/league_bulletin.h"
 #include "tools/rzleague/league_export.h"
@@ -121,6 +122,35 @@ TEST(league_bulletin_file, no_points_anywhere_says_so) {
     ASSERT_EQ(write_league_bulletin(site.config), 0);
     std::string plain = slurp(site.dir.path / "league.blt");
     EXPECT_EQ(plain.substr(plain.size() - 23), "Sorry no winners yet!\r\n");
+}
+
+TEST(league_bulletin_file, a_failed_write_or_a_held_lock_leaves_the_old_bulletins_whole) {
+    league_site site;
+    site.dir.write("rz.usr", usr_record("Lu", 1500));
+    ASSERT_EQ(write_league_bulletin(site.config), 0);
+    std::string plain = slurp(site.dir.path / "league.blt"), colour = slurp(site.dir.path / "league.bltg");
+    site.dir.write("rz.usr", usr_record("Lu", 2000));
+    testing::internal::CaptureStderr();
+    host_files_limit_writes(100);
+    EXPECT_EQ(write_league_bulletin(site.config), 1);
+    host_files_clear_faults();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("not replaced"), std::string::npos);
+    EXPECT_EQ(slurp(site.dir.path / "league.blt"), plain);
+    EXPECT_EQ(slurp(site.dir.path / "league.bltg"), colour);
+    EXPECT_FALSE(std::filesystem::exists(site.dir.path / "league.blt.tmp"));
+
+    // Another run holds the lock: this one waits its time, then gives up and changes nothing.
+    league_lock held;
+    std::string error;
+    ASSERT_TRUE(take_league_lock(held, error)) << error;
+    host_clock_use_fake({2027, 1, 3, 0, 14, 5, 0, 0});
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run_rzleague({"bulletin"}), league_exit_failed);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("league.lck: file locked"), std::string::npos);
+    EXPECT_GE(host_clock_slept_ms(), host_lock_wait_ms);
+    reset_host_clock();
+    EXPECT_EQ(slurp(site.dir.path / "league.blt"), plain);
+    drop_league_lock(held);
 }
 
 TEST(league_export_step, one_signed_packet_per_other_member_and_the_sequence_grows) {

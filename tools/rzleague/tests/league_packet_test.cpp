@@ -98,24 +98,27 @@ TEST(league_packet, the_judge_refuses_strangers_other_leagues_and_forgeries) {
     const struct {
         const char* what;
         std::string bytes;
-        bool good;
+        packet_verdict expected;
         const char* reason;
     } cases[] = {
-        {"a member's packet", packet_from("1:1/2", 1, {player("A", 5)}, site.b), true, ""},
-        {"a point of no member", packet_from("1:1/2.1", 1, {player("A", 5)}, site.b), false, "not a member"},
-        {"a stranger", packet_from("9:9/9", 1, {player("A", 5)}, site.b), false, "not a member"},
-        {"another league", packet_from("1:1/2", 1, {player("A", 5)}, site.b, "Other League"), false, "another league"},
-        {"signed with another member's key", packet_from("1:1/2", 1, {player("A", 5)}, site.c), false, "bad signature"},
-        {"this board's own address", packet_from("1:1/1", 1, {player("A", 5)}, site.home), false, "own address"},
-        {"damaged", packet_from("1:1/2", 1, {player("A", 5)}, site.b).substr(0, 90), false, "cut off"},
+        {"a member's packet", packet_from("1:1/2", 1, {player("A", 5)}, site.b), packet_ok, ""},
+        {"a point of no member", packet_from("1:1/2.1", 1, {player("A", 5)}, site.b), packet_not_member, "not a member"},
+        {"a stranger", packet_from("9:9/9", 1, {player("A", 5)}, site.b), packet_not_member, "not a member"},
+        {"another league", packet_from("1:1/2", 1, {player("A", 5)}, site.b, "Other League"), packet_other_league,
+         "another league"},
+        {"signed with another member's key", packet_from("1:1/2", 1, {player("A", 5)}, site.c), packet_bad_signature,
+         "bad signature"},
+        {"this board's own address", packet_from("1:1/1", 1, {player("A", 5)}, site.home), packet_not_member,
+         "own address"},
+        {"damaged", packet_from("1:1/2", 1, {player("A", 5)}, site.b).substr(0, 90), packet_cut_off, "cut off"},
     };
     for (size_t i = 0; i < std::size(cases); i++) {
         packet_header h;
         const league_member* member = nullptr;
         std::string why;
         packet_verdict v = judge_packet(site.config, cases[i].bytes, h, &member, &why);
-        EXPECT_EQ(v == packet_ok, cases[i].good) << "case " << i << ": " << cases[i].what << " (" << why << ")";
-        if (!cases[i].good) {
+        EXPECT_EQ(v, cases[i].expected) << "case " << i << ": " << cases[i].what << " (" << why << ")";
+        if (cases[i].expected != packet_ok) {
             EXPECT_NE(why.find(cases[i].reason), std::string::npos) << "case " << i << ": " << why;
             EXPECT_EQ(member, nullptr) << "case " << i;
         }

@@ -1,6 +1,8 @@
 // Idle cost and key-to-echo latency of the door at a prompt, the bench being the caller, on
-// each kind of line beside a minimal poll-and-echo loop on the same kind of endpoint; and the
-// idle cost of many doors at once beside as many processes blocked in poll().
+// each kind of line beside a minimal poll-and-echo loop on the same kind of endpoint; the
+// idle cost of many doors at once beside as many processes blocked in poll(); and the time
+// from the door's start to its title with clients that answer its questions, refuse them or
+// stay silent.
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
@@ -21,7 +23,7 @@ namespace {
 
 constexpr const char* usage =
     "usage: rz_line_bench [--site] [--idle SECONDS] [--echoes N] [--line NAME]...\n"
-    "                     [--idle-doors N] [--idle-period SECONDS]\n"
+    "                     [--idle-doors N] [--idle-period SECONDS] [--startups N]\n"
     "                     [--dir DIR] [--expect TEXT --send KEYS]... [--key C] [-- DOOR COMMAND...]\n"
     "\n"
     "--site makes a test installation (drive C: in a temporary directory) and leads the built\n"
@@ -37,7 +39,14 @@ constexpr const char* usage =
     "\n"
     "--idle-doors N (with --site) starts N doors, each on its own installation and pty, waits\n"
     "until each shows its title screen's pause prompt, and sums their CPU and wake-ups over\n"
-    "--idle-period seconds (default 10), beside N processes blocked in poll() on ptys.\n";
+    "--idle-period seconds (default 10), beside N processes blocked in poll() on ptys.\n"
+    "\n"
+    "--startups N (with --site) starts the door N times for each of four clients on a socket\n"
+    "and times its start to the title's first line: a telnet client that answers the window\n"
+    "size, terminal type and the charset probe (stdio,telnet,auto), one that refuses the\n"
+    "window size and terminal type and answers the probe, one that answers nothing, and a\n"
+    "terminal that answers the probe through a raw relay (stdio,telnet=passive,auto); each\n"
+    "median as a ratio to the answering client's.\n";
 
 enum class line_kind { pty, stdio, socket, console };
 
@@ -64,6 +73,7 @@ struct options {
     std::vector<std::string> env;
     int idle_doors = 0;
     double idle_period = 10;
+    int startups = 0;
     door_site* site = nullptr;  // written afresh before each run
 };
 
@@ -355,6 +365,142 @@ idle_figures idle_many(const options& o, int n, bool door) {
     return f;
 }
 
+// ---- start-up ----
+
+enum class client_kind { answering, refusing, silent, relayed };
+
+struct client_row {
+    const char* label;
+    client_kind kind;
+    const char* options;
+};
+constexpr client_row client_rows[] = {
+    {"answers everything", client_kind::answering, ",telnet,auto"},
+    {"refuses NAWS, TTYPE", client_kind::refusing, ",telnet,auto"},
+    {"answers nothing", client_kind::silent, ",telnet,auto"},
+    {"raw relay, answers", client_kind::relayed, ",telnet=passive,auto"},
+};
+
+const std::string title_first_line = "Welcome to the maze of rhymes";
+
+// The client's answers to the requests completed since it last looked (seen up to scanned):
+// the telnet requests (as a client answers them, or refuses) and the cursor-position
+// requests (as a terminal at row 1 of a UTF-8 screen answers).
+std::string answers_to(const std::string& seen, size_t scanned, client_kind kind) {
+    const std::string do_naws = "\xff\xfd\x1f", do_ttype = "\xff\xfd\x18", send_ttype = "\xff\xfa\x18\x01\xff\xf0";
+    std::string out;
+    auto each = [&](const std::string& request, const std::string& answer) {
+        size_t from = scanned > request.size() ? scanned - request.size() : 0;
+        for (size_t at = seen.find(request, from); at != std::string::npos; at = seen.find(request, at + 1))
+            if (at + request.size() > scanned) out += answer;
+    };
+    if (kind == client_kind::answering) {
+        each(do_naws, std::string("\xff\xfb\x1f\xff\xfa\x1f\x00\x50\x00\x19\xff\xf0", 12));
+        each(do_ttype, "\xff\xfb\x18");
+        each(send_ttype, std::string("\xff\xfa\x18\x00xterm\xff\xf0", 11));
+    } else if (kind == client_kind::refusing) {
+        each(do_naws, "\xff\xfc\x1f");
+        each(do_ttype, "\xff\xfc\x18");
+    }
+    if (kind != client_kind::silent) {
+        // The first answer after two bytes that are one UTF-8 character, the second after a
+        // CAN that moves nothing.
+        each("\x1b[6n", "\x1b[1;2R");
+    }
+    return out;
+}
+
+// A host's raw relay: copies bytes both ways between a and b until either end goes.
+pid_t start_relay(int a, int b) {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    setsid();
+    for (;;) {
+        pollfd p[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
+        if (poll(p, 2, -1) < 0) continue;
+        for (int i = 0; i < 2; i++) {
+            if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            char buf[4096];
+            ssize_t n = read(p[i].fd, buf, sizeof buf);
+            if (n <= 0) _exit(0);
+            send_all(p[1 - i].fd, std::string(buf, size_t(n)));
+        }
+    }
+}
+
+// Seconds from the door's start to its title's first line (negative: not seen).
+double startup_once(const options& o, const client_row& row) {
+    bench_line line, relayed;
+    if (!open_socket_line(line)) return -1;
+    pid_t relay = -1;
+    int door_fd = line.door_fd;
+    if (row.kind == client_kind::relayed) {
+        if (!open_socket_line(relayed)) return -1;
+        relay = start_relay(line.door_fd, relayed.caller_fd);
+        door_fd = relayed.door_fd;
+    }
+    o.site->write();
+    std::filesystem::remove(o.site->work() + "/rz.usr");
+    process_start start;
+    start.argv = o.door;
+    start.cwd = o.dir;
+    start.env = o.env;
+    start.env.push_back(std::string("LINTEL_COM1=stdio") + row.options);
+    start.env.push_back("LINTEL_CONSOLE=none");
+    start.stdio_fd = door_fd;
+    double started = now_seconds();
+    pid_t pid = start_process(start);
+    session s;
+    s.caller_fd = line.caller_fd;
+    double took = -1;
+    size_t scanned = 0;
+    while (pid > 0 && now_seconds() - started < 20) {
+        pump(s, 100);
+        std::string answers = answers_to(s.seen, scanned, row.kind);
+        scanned = s.seen.size();
+        if (!answers.empty()) send_all(s.caller_fd, answers);
+        if (s.seen.find(title_first_line) != std::string::npos) {
+            took = now_seconds() - started;
+            break;
+        }
+    }
+    stop_process(pid, {line.caller_fd}, 2);
+    if (relay > 0) stop_process(relay, {}, 1);
+    close_line(line);
+    close_line(relayed);
+    return took;
+}
+
+double median(std::vector<double> v) { return v.empty() ? -1 : percentile(std::move(v), 0.5); }
+
+void report_startups(const options& o) {
+    std::printf("\nstart-up to the title's first line on a socket, median of %d runs each (ms);\n"
+                "ratio = the median / the answering client's median in this run\n",
+                o.startups);
+    std::printf("%-22s %-28s %9s %9s %9s  %s\n", "client", "LINTEL_COM1", "median", "min", "max", "ratio");
+    std::vector<double> medians;
+    // The clients take turns, so that each meets the same load of a shared machine.
+    std::vector<std::vector<double>> runs(std::size(client_rows));
+    for (int i = 0; i < o.startups; i++)
+        for (size_t r = 0; r < std::size(client_rows); r++) {
+            double t = startup_once(o, client_rows[r]);
+            if (t >= 0) runs[r].push_back(t * 1000);
+        }
+    double base = median(runs[0]);
+    for (size_t r = 0; r < std::size(client_rows); r++) {
+        const std::vector<double>& v = runs[r];
+        std::string setting = std::string("stdio") + client_rows[r].options;
+        if (v.empty()) {
+            std::printf("%-22s %-28s (not measured)\n", client_rows[r].label, setting.c_str());
+            continue;
+        }
+        char ratio[32] = "";
+        if (base > 0) std::snprintf(ratio, sizeof ratio, "%.2f", median(v) / base);
+        std::printf("%-22s %-28s %9.1f %9.1f %9.1f  %s\n", client_rows[r].label, setting.c_str(), median(v),
+                    *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()), ratio);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -384,6 +530,7 @@ int main(int argc, char** argv) {
         }
         else if (a == "--idle-doors") o.idle_doors = std::atoi(next().c_str());
         else if (a == "--idle-period") o.idle_period = std::atof(next().c_str());
+        else if (a == "--startups") o.startups = std::atoi(next().c_str());
         else if (a == "--expect") o.steps.push_back({next(), ""});
         else if (a == "--send" && !o.steps.empty()) o.steps.back().second = next();
         else if (a == "--key") o.key = unescape(next())[0];
@@ -411,6 +558,13 @@ int main(int argc, char** argv) {
             if (!o.door.empty()) report(row.label, "rzdoor", measure(o, row.kind, true), &base);
             report(row.label, "poll-and-echo", base, nullptr);
         }
+    }
+    if (o.startups > 0) {
+        if (!on_site) {
+            std::fprintf(stderr, "rz_line_bench: --startups needs --site\n");
+            return 2;
+        }
+        report_startups(o);
     }
     if (o.idle_doors > 0) {
         if (!on_site) {

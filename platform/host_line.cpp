@@ -325,7 +325,9 @@ bool is_hang_up_error(int e) {
 
 bool usable() { return real.open && !real.gone && !real.dtr_hung_up; }
 
-bool filtered() { return real.telnet_on || real.utf8_on || real.probe_on || real.can_visible; }
+// Whether the door's bytes are converted on the way out, and the caller's on the way in.
+bool output_filtered() { return real.telnet_on || real.utf8_on || real.can_visible; }
+bool input_filtered() { return real.telnet_on || real.utf8_on || real.probe_on; }
 
 int pending_count() { return real.pending_end - real.pending_start; }
 
@@ -373,7 +375,7 @@ bool send_output(bool door_bytes_too) {
         }
         int count = pending_count();
         if (count == 0 || !door_bytes_too || real.output_held) break;
-        if (filtered()) {
+        if (output_filtered()) {
             int n = count < write_chunk ? count : write_chunk;
             convert_for_caller(real.pending + real.pending_start, n);
             real.pending_start += n;
@@ -497,7 +499,7 @@ int real_read(uint8_t* bytes, int max) {
         real.early.erase(0, size_t(n));
         return n;
     }
-    if (filtered()) return filtered_read(bytes, max);
+    if (input_filtered()) return filtered_read(bytes, max);
     ssize_t n = ::read(real.in.fd, bytes, size_t(max));
     if (n > 0) return int(n);
     if (n == 0 || is_hang_up_error(errno)) real.gone = true;  // end of file: the caller left

@@ -44,6 +44,8 @@ constexpr int line_ends_per_clock_look = 16;
 int64_t last_carrier_check_ms = 0;
 int line_ends_unchecked = 0;
 bool carrier_checked = false;  // no look since reset_output
+// Set by put_newline while its CR goes out: in the BIOS method the CR waits for the LF.
+bool line_end_starts = false;
 
 // One local key per call: extended keys go to the sysop's key handler, Ctrl-K purges,
 // the carrier-lost code is dropped, anything else waits in type_ahead (dropped when full).
@@ -80,6 +82,7 @@ void reset_output() {
     log_off_display = false;
     carrier_checked = false;
     line_ends_unchecked = 0;
+    line_end_starts = false;
     reset_colors();
 }
 
@@ -89,9 +92,6 @@ void output_init() {
     com_driver.receive = com_queue{};
     com_driver.transmit = com_queue{};
 }
-
-// Set by put_newline while its CR goes out: in the BIOS method the CR waits for the LF.
-bool line_end_starts = false;
 
 namespace {
 

@@ -40,7 +40,7 @@ void dos_shell() {
     // is still the one it had.
 
     local_clear();
-    line_counter = 1;
+    line_counter = line_counter_page_top;
     put_newline();
     put_newline();
     log_message("Sysop back from DOS at @SYSTIME@", true);

@@ -57,7 +57,7 @@ void sysop_chat() {
 
     uint8_t previous = '?';
     for (;;) {
-        line_counter = 1;
+        line_counter = line_counter_page_top;
         activity_code = chat_activity;
         uint8_t key = get_key();
         bool from_caller = key_from_remote;

@@ -295,7 +295,7 @@ void display_file(std::string_view file_name, display_mode mode) {
     dos_close(d.handle);
     dos_freemem(d.buffer);
     show_status_line(status_normal);
-    if (line_counter >= line_counter_aborted) line_counter = line_counter_page_top;
+    if (output_aborted()) line_counter = line_counter_page_top;
 }
 
 void display_help(std::string_view file_name) { display_file(file_name, display_mode::help); }

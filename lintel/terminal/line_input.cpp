@@ -113,7 +113,7 @@ uint8_t wait_for_key() {
             return key;
         }
 
-        if (line_counter >= line_counter_aborted) return key_output_aborted;
+        if (output_aborted()) return key_output_aborted;
 
         if (!caller.local_login) {
             key_from_remote = true;
@@ -209,7 +209,7 @@ void edit_line(cstr<255>& text, int max_length, bool echo) {
     if (max_length > 255) max_length = 255;
     line_editor ed{text, max_length, echo, last_line};
     current_screen().resync = false;
-    if (line_counter > line_counter_reprompt) ed.show_prompt_again();
+    if (output_prompt_shown_again()) ed.show_prompt_again();
     line_counter = line_counter_page_top;
     put_default_color();
     put_raw(text);
@@ -218,7 +218,7 @@ void edit_line(cstr<255>& text, int max_length, bool echo) {
     uint8_t key = 0;
     do {
         check_time_warning();
-        if (line_counter >= line_counter_aborted) ed.show_text_again();
+        if (output_aborted()) ed.show_text_again();
         key = get_key();
         put_default_color();
         switch (key) {
@@ -287,8 +287,7 @@ cstr<128> split_word(cstr<255>& text) {
 }
 
 void next_command_word() {
-    if (line_counter >= line_counter_stopped && line_counter < line_counter_aborted)
-        line_counter = line_counter_page_top;
+    if (output_stopped_at_more()) line_counter = line_counter_page_top;
     // Zeros behind the word, so that looking past a short word finds 0.
     std::memset(command_word.chars, 0, sizeof command_word.chars);
     command_word.clear();

@@ -123,7 +123,7 @@ void pause_for_enter() {
 }
 
 void auto_pause() {
-    if (!expert_mode() && line_counter >= 2 && line_counter <= 999 && !caller.no_pause_mode)
+    if (!expert_mode() && output_counting() && !caller.no_pause_mode)
         pause_for_enter();
 }
 
@@ -134,12 +134,12 @@ void force_more() {
 
 bool more_check() {
     check_time_limit();
-    if ((caller.end_of_call && !log_off_display) || line_counter >= line_counter_stopped) return true;
+    if ((caller.end_of_call && !log_off_display) || output_stopped()) return true;
 
     // Output that positioned the local cursor: count the page from the cursor row.
     if (current_screen().resync) {
         int row = local_where_y();
-        if (row > 1 && row < text_rows && line_counter >= 2 && line_counter <= 99)
+        if (row > 1 && row < text_rows && output_counting_a_screen())
             line_counter = int16_t(row + 1);
     }
 
@@ -217,7 +217,7 @@ void translate_answer(std::string_view file_name) {
                 rest.erase(1, int(display_request_prefix.size()));
                 cstr<50> request = split_word(rest);
                 display_request(request);
-                if (line_counter >= line_counter_stopped) pause_for_enter();
+                if (output_stopped()) pause_for_enter();
                 command_word = rest;
             }
         }

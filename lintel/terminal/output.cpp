@@ -44,6 +44,8 @@ constexpr int line_ends_per_clock_look = 16;
 int64_t last_carrier_check_ms = 0;
 int line_ends_unchecked = 0;
 bool carrier_checked = false;  // no look since reset_output
+// Set by put_newline while its CR goes out: in the BIOS method the CR waits for the LF.
+bool line_end_starts = false;
 
 // One local key per call: extended keys go to the sysop's key handler, Ctrl-K purges,
 // the carrier-lost code is dropped, anything else waits in type_ahead (dropped when full).
@@ -80,6 +82,7 @@ void reset_output() {
     log_off_display = false;
     carrier_checked = false;
     line_ends_unchecked = 0;
+    line_end_starts = false;
     reset_colors();
 }
 
@@ -89,9 +92,6 @@ void output_init() {
     com_driver.receive = com_queue{};
     com_driver.transmit = com_queue{};
 }
-
-// Set by put_newline while its CR goes out: in the BIOS method the CR waits for the LF.
-bool line_end_starts = false;
 
 namespace {
 
@@ -123,7 +123,7 @@ void send_text(std::string_view text, bool line_end_start) {
 // no local key) and nothing takes them one by one (the debug log, the printer). The key is
 // looked at last, as it is taken when pressed.
 bool texts_may_join() {
-    return line_counter <= line_counter_abort_pending && !caller.debug_log_open && !caller.printer_echo &&
+    return !output_abort_pending() && !caller.debug_log_open && !caller.printer_echo &&
            !local_key_pressed();
 }
 
@@ -211,12 +211,12 @@ void put_raw(std::string_view text_in) {
     // text goes out as passed. Otherwise it is copied first: the abort line and the sysop's
     // keys put output of their own, which may change the text passed in (last_line,
     // command_line).
-    if (line_counter <= line_counter_abort_pending && !local_key_pressed()) {
+    if (!output_abort_pending() && !local_key_pressed()) {
         send_text(text_in, line_end_start);
         return;
     }
     cstr<255> text(text_in);
-    if (line_counter > line_counter_abort_pending) {
+    if (output_abort_pending()) {
         line_counter = line_counter_aborted;
         put_macro_line("^K");
     }

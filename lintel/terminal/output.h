@@ -20,6 +20,16 @@ constexpr int16_t line_counter_reprompt = 3000;
 constexpr int16_t line_counter_abort_pending = 8000;
 constexpr int16_t line_counter_purged = 9000;
 constexpr int16_t line_counter_non_stop = -30000;
+// The ranges as the kit tests them.
+inline bool output_counting() { return line_counter > line_counter_page_top && line_counter < line_counter_stopped; }
+// Counting, below 100: a count the local cursor's row may stand in for.
+inline bool output_counting_a_screen() { return output_counting() && line_counter < 100; }
+// Stopped at a More prompt, aborted, or an abort pending or purged: nothing more goes out.
+inline bool output_stopped() { return line_counter >= line_counter_stopped; }
+inline bool output_stopped_at_more() { return output_stopped() && line_counter < line_counter_aborted; }
+inline bool output_aborted() { return line_counter >= line_counter_aborted; }
+inline bool output_prompt_shown_again() { return line_counter > line_counter_reprompt; }
+inline bool output_abort_pending() { return line_counter > line_counter_abort_pending; }
 
 extern cstr<255> last_line;   // what was put since the last text that began with CR
 extern cstr<128> type_ahead;  // local keys typed while output ran, oldest first

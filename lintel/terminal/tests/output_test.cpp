@@ -150,6 +150,28 @@ TEST_F(Output, NewlineCountsLinesSignedWithinTheirRange) {
     EXPECT_EQ(sent(), line_ends);
 }
 
+TEST(LineCounterRanges, EachPredicateHoldsOnItsRangeAndNowhereElse) {
+    // counting, counting a screen, stopped, stopped at More, aborted, prompt again, abort pending
+    const struct {
+        int16_t counter;
+        bool in[7];
+    } cases[] = {
+        {-30000, {0, 0, 0, 0, 0, 0, 0}}, {1, {0, 0, 0, 0, 0, 0, 0}},    {2, {1, 1, 0, 0, 0, 0, 0}},
+        {99, {1, 1, 0, 0, 0, 0, 0}},     {100, {1, 0, 0, 0, 0, 0, 0}},  {999, {1, 0, 0, 0, 0, 0, 0}},
+        {1000, {0, 0, 1, 1, 0, 0, 0}},   {1999, {0, 0, 1, 1, 0, 0, 0}}, {2000, {0, 0, 1, 0, 1, 0, 0}},
+        {3000, {0, 0, 1, 0, 1, 0, 0}},   {3001, {0, 0, 1, 0, 1, 1, 0}}, {8000, {0, 0, 1, 0, 1, 1, 0}},
+        {8001, {0, 0, 1, 0, 1, 1, 1}},   {9000, {0, 0, 1, 0, 1, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        line_counter = c.counter;
+        const bool got[7] = {output_counting(), output_counting_a_screen(), output_stopped(),
+                             output_stopped_at_more(), output_aborted(), output_prompt_shown_again(),
+                             output_abort_pending()};
+        for (int i = 0; i < 7; i++) EXPECT_EQ(got[i], c.in[i]) << "counter " << c.counter << ", predicate " << i;
+    }
+    line_counter = 0;
+}
+
 // put_line leaves what put_text and put_newline leave, whether it sends the line and its end
 // as one text or not: the caller's bytes, the screen, last_line, the counter and the keys.
 // What output leaves behind, for two ways of putting the same text to be compared.

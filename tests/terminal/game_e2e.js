@@ -36,18 +36,15 @@ const doorCharset = via === 'host' ? 'cp437' : charset;
 // Checks that wait for work on the line and rzdrop, in the runs they fail in today: run and
 // reported, not failing the test.
 const PENDING = [
-  ['every clear homes the cursor', () => true, 'the line does not home the cursor after a clear yet'],
-  ['the clue screen is drawn from the top', () => true, 'the line does not home the cursor after a clear yet'],
-  ['a refused key leaves the prompt', () => true, 'CAN moves no xterm-type cursor'],
+  ['a refused key leaves the prompt', () => true, 'CAN moves no xterm-type cursor; auto mends it, and rzdrop does not give it yet'],
   ['no screen shows stray characters', () => charset === 'utf-8' || via !== 'serve',
-    'no auto charset and no passive telnet line yet'],
-  ['box characters are their glyphs', () => doorCharset === 'utf-8', 'no auto charset yet'],
+    'rzdrop gives its line neither auto nor passive telnet yet'],
+  ['box characters are their glyphs', () => doorCharset === 'utf-8', 'rzdrop does not give its line auto yet'],
   ['no negotiation byte', () => via !== 'serve', 'rzdrop does not give a socket a passive telnet line yet'],
   ['the title stands as its file has it', () => via !== 'serve', 'rzdrop does not give a socket a passive telnet line yet'],
   ['the name prompt ends at every Enter', () => charset === 'cp437', 'scripts/serve reads the name up to LF'],
-  ['the terminal is asked', () => true, 'no auto charset yet'],
-  ['the door names the terminal it found', () => true, 'no auto charset yet'],
-  ['the door keeps the terminal type', () => true, 'no terminal type asked yet'],
+  ['the terminal is asked', () => true, 'rzdrop does not give its line auto yet'],
+  ['the door names the terminal it found', () => true, 'rzdrop does not give its line auto yet'],
   ['a key typed ahead is kept', () => via === 'serve' && charset === 'cp437', 'scripts/serve reads the name up to LF'],
 ];
 function pendingWhy(name) {

@@ -14,8 +14,7 @@ done
 
 # Checks that wait for work on the line and scripts/serve: run and reported, not failing.
 declare -A pending=(
-  ["the clue screen is drawn from the top"]="the line does not home the cursor after a clear yet"
-  ["box characters are their glyphs"]="no auto charset yet"
+  ["box characters are their glyphs"]="scripts/serve does not give its line auto yet"
 )
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/rz-telnet.XXXXXX")

@@ -167,6 +167,9 @@ bool line_telnet_start(line_telnet& state, std::string& to_caller, line_telnet_m
     if (!asks) {
         state.window_settled = true;
         state.types_settled = true;
+        // The host read the caller's last key (the Enter that chose the door) before it
+        // handed the socket over: the LF or NUL of that Enter may still be waiting.
+        state.after_cr = true;
         return true;
     }
     state.to_caller = &to_caller;

@@ -283,6 +283,9 @@ TEST(LineTelnet, PassiveRemovesEveryCommandAndAnswersOnlyWhatIsAsked) {
          dont + echo + dont + naws + dont + ttype + wont + ttype + dont + linemode},
         {dont + echo + wont + binary + wont + naws, "", ""},
         {std::string("fat\r\0a\r\nb\nc\r", 12), "fat\ra\rb\rc\r", ""},
+        // The end of the Enter that chose the door, left behind by the host, is no key.
+        {"\nx\n", "x\r", ""},
+        {std::string("\0x", 2), "x", ""},
     };
     int n = 0;
     for (const auto& c : cases) {

@@ -162,7 +162,7 @@ async function viaRelay(caller, port) {
   const qtool = spawnSync(path.join(binDir, 'rzqtool'), ['/R'], { cwd: path.join(demo, 'door'), stdio: 'ignore' });
   if (qtool.status !== 0) throw new Error('rzqtool /R failed');
   const drop = path.join(tmp, 'DOOR32.SYS');
-  fs.writeFileSync(drop, ['2', '3', '38400', 'Relay Host 1.0', '1', 'Tess Tester', 'Tess', '10', '30', '1', '1']
+  fs.writeFileSync(drop, ['2', '3', '38400', 'Relay Host 1.0', '1', 'Tess Tester', 'Tess Tester', '10', '30', '1', '1']
     .map((l) => l + '\r\n').join(''));
   const wrapper = path.join(tmp, 'door.sh');
   fs.writeFileSync(wrapper, `#!/bin/sh\nexec '${binDir}/rzdrop' '${drop}' '${demo}/door/RZ.CNF'\n`, { mode: 0o755 });

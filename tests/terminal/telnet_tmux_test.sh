@@ -126,7 +126,7 @@ keys Enter
 wait_for "TELNET-EXIT="
 
 for _ in $(seq 1 150); do grep -q "left the door" "$work/serve.log" && break; sleep 0.1; done
-grep -qF "serve: node 1 (Tess Tester) left the door with exit code 0" "$work/serve.log" ||
+grep -qF "serve: node 1 left the door with exit code 0" "$work/serve.log" ||
   fail_now "the door did not end as it should"
 # The caller's record (after the file's own first record): the name and 500 points.
 record=$(od -An -v -tx1 -j 52 -N 52 "$demo/door/rz.usr" | tr -d ' \n')

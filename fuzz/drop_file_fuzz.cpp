@@ -1,4 +1,4 @@
-// Fuzzes rzdrop's drop-file readers: the first byte picks the layout and the name choice, the
+// Fuzzes rzdrop's drop-file readers: the first byte picks the layout and how it is read, the
 // rest is the file as a host wrote it. Every reader must end with a caller or an error line,
 // and every text it keeps must fit its field and hold no control code.
 #include <cstdint>
@@ -24,10 +24,12 @@ void check_text(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     drop_kind kind = kinds[data[0] % 4];
-    bool real_name = (data[0] & 4) != 0;
+    drop_reading how;
+    how.real_name = (data[0] & 4) != 0;
+    how.line_given = (data[0] & 8) != 0;
     std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
     std::string error;
-    if (parse_drop_file(kind, "DOOR32.SYS", text, &error, real_name)) {
+    if (parse_drop_file(kind, "DOOR32.SYS", text, &error, how)) {
         const drop_caller& c = dropped_caller;
         if (c.full_name.empty()) std::abort();
         check_text(c.full_name.view());

@@ -218,7 +218,8 @@ void wait_for_answers() {
         if (probe_waits && real.probe.deadline_ms < until) until = real.probe.deadline_ms;
         pollfd p = {real.in.fd, POLLIN, 0};
         int ready = poll(&p, 1, int(until - now));
-        if (ready < 0) break;  // a signal: the door sees it next
+        if (ready < 0 && errno == EINTR && !host_hangup_signalled()) continue;
+        if (ready < 0) break;  // the caller gone, or told to end: the door sees it next
         if (ready == 0) continue;
         int raw_count = 0;
         std::string bytes;

@@ -249,6 +249,9 @@ TEST_F(RzdropRun, AKilledRzdropHangsTheDoorUpAndTheNextOneCleansUp) {
     std::vector<player> players = read_players(site.work() + "/rz.usr");
     ASSERT_EQ(players.size(), 2u);
     EXPECT_EQ(players[1].name, "Night Heron");
+    // The caller log outlives the private directory, beside the door's files.
+    std::string log = read_file(site.work() + "/CALLER");
+    EXPECT_NE(log.find("Night Heron"), std::string::npos) << log;
     std::vector<fs::path> left;
     for (const auto& e : fs::directory_iterator(tmp)) left.push_back(e.path());
     ASSERT_EQ(left.size(), 1u);

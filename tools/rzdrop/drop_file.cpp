@@ -18,6 +18,9 @@ void reset_drop_caller() { dropped_caller = drop_caller{}; }
 
 namespace {
 
+// How the file being parsed is read.
+drop_reading reading;
+
 // What a line of a drop file holds.
 enum class drop_field {
     comm_type,      // DOOR32.SYS: 0 local, 1 serial, 2 telnet
@@ -157,6 +160,9 @@ bool apply_line(drop_field field, std::string_view text, std::string* why) {
     };
     std::string_view t = trim(text);
     std::string door_text = drop_door_text(text);
+    // A line set elsewhere wins before the file's own is looked at.
+    bool line_field = field == drop_field::comm_type || field == drop_field::comm_handle || field == drop_field::com_port;
+    if (line_field && reading.line_given) return true;
     switch (field) {
     case drop_field::comm_type:
         if (!number("the comm type")) return false;
@@ -344,8 +350,9 @@ int drop_node_of_name(std::string_view path) {
 }
 
 bool parse_drop_file(drop_kind kind, std::string_view shown, std::string_view data, std::string* error,
-                     bool real_name) {
+                     const drop_reading& how) {
     reset_drop_caller();
+    reading = how;
     dropped_caller.kind = kind;
     bool ok = false;
     switch (kind) {
@@ -368,7 +375,7 @@ bool parse_drop_file(drop_kind kind, std::string_view shown, std::string_view da
     }
     if (!ok) return false;
     drop_caller& c = dropped_caller;
-    bool take_alias = !c.alias.empty() && (!real_name || c.real_name.empty());
+    bool take_alias = !c.alias.empty() && (!how.real_name || c.real_name.empty());
     c.full_name = take_alias ? c.alias.view() : c.real_name.view();
     if (take_alias || c.first_name.empty()) {
         std::string_view whole = c.full_name.view();
@@ -377,7 +384,7 @@ bool parse_drop_file(drop_kind kind, std::string_view shown, std::string_view da
     return true;
 }
 
-bool read_drop_file(std::string_view path, std::string* error, bool real_name) {
+bool read_drop_file(std::string_view path, std::string* error, const drop_reading& how) {
     drop_kind kind = drop_kind_of(path);
     if (kind == drop_kind::unknown) return parse_drop_file(kind, path, "", error);
     // Found in any case, as the door finds its files: a host may write door32.sys.
@@ -388,5 +395,5 @@ bool read_drop_file(std::string_view path, std::string* error, bool real_name) {
         *error = std::string(path) + ": cannot be read as a drop file (" + why + ")";
         return false;
     }
-    return parse_drop_file(kind, path, data, error, real_name);
+    return parse_drop_file(kind, path, data, error, how);
 }

@@ -48,13 +48,19 @@ int drop_node_of_name(std::string_view path);
 // The largest drop file read: the longest layout, DOOR.SYS, is about 1 KB.
 constexpr int drop_file_max_bytes = 8192;
 
+// How a drop file is read.
+struct drop_reading {
+    bool real_name = false;   // the real name is the door's name, not the alias
+    bool line_given = false;  // the caller's line is set elsewhere: its lines are not judged
+};
+
 // Fills dropped_caller from the file's contents; `shown` names the file in the error text,
 // which reads "SHOWN line N: what is wrong" (for PCBOARD.SYS "SHOWN: ..." or "SHOWN offset N: ...").
-// The caller's alias is the name the door gets where the file gives one, unless real_name.
-// Texts are taken as drop_door_text makes them.
+// The caller's alias is the name the door gets where the file gives one. Texts are taken as
+// drop_door_text makes them.
 bool parse_drop_file(drop_kind kind, std::string_view shown, std::string_view data, std::string* error,
-                     bool real_name = false);
+                     const drop_reading& how = {});
 // Reads the file at path (a host path, found in any case) and parses it; a file that cannot
 // be read, is no regular file or is longer than drop_file_max_bytes, or a name that is not a
 // drop file's, is an error naming the path.
-bool read_drop_file(std::string_view path, std::string* error, bool real_name = false);
+bool read_drop_file(std::string_view path, std::string* error, const drop_reading& how = {});

@@ -113,7 +113,10 @@ bool read_drop_call(const drop_options& options, drop_call* call, std::string* e
     reset_drop_drives();
     *call = drop_call{};
     if (!options.line_options.empty() && !drop_line_options_valid(options.line_options, error)) return false;
-    if (!read_drop_file(options.drop_file, error, options.real_name)) return false;
+    drop_reading how;
+    how.real_name = options.real_name;
+    how.line_given = host_env_is_set("LINTEL_COM1");
+    if (!read_drop_file(options.drop_file, error, how)) return false;
     drop_caller& caller = dropped_caller;
 
     // The caller's line. A LINTEL_COM1 set for rzdrop wins before the drop file's line is

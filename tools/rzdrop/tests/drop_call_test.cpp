@@ -178,6 +178,8 @@ TEST_F(DropCall, TheCallersLineFollowsTheDropFileUnlessTheHostSetsCom1) {
          1},
         {"host's COM1 wins before a handle of -1", "DOOR32.SYS", door32("2", -1), "stdio,telnet", "",
          "LINTEL_COM1=stdio,telnet,auto", false, 1},
+        {"host's COM1 wins before a comm type of none", "DOOR32.SYS", door32("9", -1), "stdio", "",
+         "LINTEL_COM1=stdio,auto", false, 1},
         {"host's charset kept", "DOOR32.SYS", door32("2", 0), "stdio,utf-8", "", "LINTEL_COM1=stdio,utf-8", false, 1},
         {"DORINFO's port", "DORINFO2.DEF", dorinfo, nullptr, "", "LINTEL_COM2=stdio,auto", false, 2},
         {"DOOR.SYS port", "DOOR.SYS", door_sys, nullptr, "utf-8", "LINTEL_COM1=stdio,utf-8", false, 1},

@@ -207,7 +207,9 @@ TEST(DropFileReaders, TheAliasIsTheNameUnlessTheRealNameIsAsked) {
     for (const alias_case& c : cases) {
         SCOPED_TRACE(std::to_string(++number) + " " + c.name + (c.real_name ? " --real-name" : ""));
         std::string error;
-        ASSERT_TRUE(parse_drop_file(drop_kind_of(c.name), c.name, c.data, &error, c.real_name)) << error;
+        drop_reading how;
+        how.real_name = c.real_name;
+        ASSERT_TRUE(parse_drop_file(drop_kind_of(c.name), c.name, c.data, &error, how)) << error;
         EXPECT_EQ(dropped_caller.full_name.view(), c.full_name);
         EXPECT_EQ(dropped_caller.first_name.view(), c.first_name);
     }

@@ -17,6 +17,12 @@ execute_process(COMMAND ${RZ_GZIP} -9nf ${CMAKE_BINARY_DIR}/debian/changelog)
 install(FILES ${CMAKE_SOURCE_DIR}/cmake/debian/copyright ${CMAKE_BINARY_DIR}/debian/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# A cross build is packaged for its target: the Debian architecture of the compiler's triplet.
+if(CMAKE_CROSSCOMPILING AND CMAKE_LIBRARY_ARCHITECTURE AND NOT CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+  execute_process(COMMAND dpkg-architecture -t${CMAKE_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
+                  OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE
+                  ERROR_QUIET)
+endif()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME rhymaze)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

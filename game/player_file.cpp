@@ -76,8 +76,7 @@ static void store_player_record(int16_t handle) {
 
 // Creates rz.usr with its SYSOP record and opens it again. Nodes arriving at once take turns
 // on a creation lock file (removed afterwards) and look for rz.usr again under it, so that no
-// node empties a file another has just begun; the SYSOP record goes in only while the new
-// file is still empty (a node that found the empty file has put its caller there first).
+// node empties a file another has just begun.
 // Gives the creation lock file back: removed, then unlocked and closed. Every way out of the
 // creation comes here, a failure included, or no later node would ever create rz.usr.
 static void release_creation_turn(int16_t turn) {
@@ -97,20 +96,17 @@ static int16_t create_player_file() {
     if (turn != -1) dos_lock_file(turn);  // without it, rz.usr's own create reports the failure
     int16_t handle = dos_open(player_file_name, dos_mode_read_write);
     if (handle == -1) {
-        handle = dos_create(player_file_name);
-        if (handle == -1) creation_failed(turn, dos_last_error ? dos_last_error : 5);
-        dos_lock_file(handle);
-        if (dos_file_size(handle) == 0) {
-            player_entry sysop;
-            sysop.name = "SYSOP";
-            uint8_t image[player_record_size];
-            encode_player(sysop, image);
-            if (!seek_player(handle, 0)) creation_failed(turn, dos_last_error ? dos_last_error : 1);
-            dos_write(handle, image, player_record_size);
-            if (dos_write_short) creation_failed(turn, io_error_write);
-        }
-        dos_unlock_file(handle);
-        dos_close(handle);
+        // rz.usr appears whole, its SYSOP record in place: written beside and renamed in, so
+        // that a node opening it meanwhile never puts its caller ahead of SYSOP.
+        player_entry sysop;
+        sysop.name = "SYSOP";
+        uint8_t image[player_record_size];
+        encode_player(sysop, image);
+        uint16_t asked = 0;
+        replace_outcome outcome = dos_replace_file(
+            player_file_name, std::string_view(reinterpret_cast<const char*>(image), sizeof image), &asked);
+        if (outcome == replace_not_created) creation_failed(turn, dos_last_error ? dos_last_error : 5);
+        if (outcome != replace_done) creation_failed(turn, io_error_write);
         handle = dos_open(player_file_name, dos_mode_read_write);
         if (handle == -1) creation_failed(turn, dos_last_error ? dos_last_error : 2);
     }

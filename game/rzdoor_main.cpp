@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (first == "--version") {
-            std::fputs("rzdoor (Rhymaze) " RZ_VERSION "\n", stdout);
+            std::fputs("rzdoor " RZ_VERSION "\n", stdout);
             return 0;
         }
     }

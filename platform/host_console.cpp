@@ -27,6 +27,7 @@
 // ---- state ----
 
 static host_console_mode mode = host_console_mode::none;
+static bool prepared = false;        // the real prepare chose the mode (tests keep none unprepared)
 static bool curses_active = false;   // between newterm and the final endwin
 static bool suspended = false;       // a shell has the terminal
 static bool restore_registered = false;
@@ -72,6 +73,8 @@ int host_console_next_key() {
 }
 
 host_console_mode host_console_current_mode() { return mode; }
+
+bool host_console_unseen() { return prepared && mode == host_console_mode::none; }
 
 int host_console_terminal_fd() {
     if (mode == host_console_mode::tty) return 0;
@@ -205,6 +208,7 @@ static void register_restore() {
 }
 
 static int real_prepare() {
+    prepared = true;
     host_wait_watch(host_wait_keyboard_slot, -1, new_keys_arrived);
     std::string_view choice = host_getenv("LINTEL_CONSOLE");
     if (choice == "none") {
@@ -317,6 +321,7 @@ void reset_host_console() {
     restore_terminal();
     host_console = host_console_real;
     mode = host_console_mode::none;
+    prepared = false;
     key_head = key_count = 0;
     keys_pushed = keys_seen = 0;
     key_decoder = host_key_decoder{};

@@ -48,6 +48,10 @@ extern const host_console_device host_console_real;
 
 // The mode in use.
 host_console_mode host_console_current_mode();
+// True once prepare (and attach) left the door with no terminal for the local screen and
+// keyboard: nobody sees the screen and no key can come (the tests' in-memory console, never
+// prepared, is not unseen).
+bool host_console_unseen();
 // Descriptor of the console terminal for a shell's standard input/output, -1 with none.
 int host_console_terminal_fd();
 

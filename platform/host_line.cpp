@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -178,6 +179,24 @@ bool parse_fd(const char* text, int* fd) {
 
 void filter_one_read(int max, int* raw_count, std::string& out);
 
+// Why the last open failed, one line naming the variable.
+std::string line_open_error;
+
+// Standard input or output as the caller's line: open, and no directory (which poll() finds
+// readable for ever). Pipes and files are a host's or a script's way to give the caller.
+bool usable_stdio(const char* name, int fd, const char* which) {
+    struct stat st;
+    if (fcntl(fd, F_GETFD) < 0 || fstat(fd, &st) != 0) {
+        line_open_error = std::string(name) + ": standard " + which + " is not open";
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        line_open_error = std::string(name) + ": standard " + which + " is a directory";
+        return false;
+    }
+    return true;
+}
+
 // How long opening waits for the client's answers to DO NAWS and DO TTYPE, so that its
 // screen rows are known from the start; a client that answers neither way costs this once.
 constexpr int window_wait_ms = 500;
@@ -199,7 +218,8 @@ void wait_for_answers() {
         if (probe_waits && real.probe.deadline_ms < until) until = real.probe.deadline_ms;
         pollfd p = {real.in.fd, POLLIN, 0};
         int ready = poll(&p, 1, int(until - now));
-        if (ready < 0) break;  // a signal: the door sees it next
+        if (ready < 0 && errno == EINTR && !host_hangup_signalled()) continue;
+        if (ready < 0) break;  // the caller gone, or told to end: the door sees it next
         if (ready == 0) continue;
         int raw_count = 0;
         std::string bytes;
@@ -245,28 +265,42 @@ bool real_open(int port) {
     char name[16];
     std::snprintf(name, sizeof name, "LINTEL_COM%d", port);
     host_line_setting setting;
-    std::string error;
-    if (!host_line_parse_setting(name, host_getenv(name), &setting, &error)) {
-        error += '\n';
-        ssize_t ignored = ::write(STDERR_FILENO, error.data(), error.size());
-        (void)ignored;
-        return false;
-    }
+    line_open_error.clear();
+    if (!host_line_parse_setting(name, host_getenv(name), &setting, &line_open_error)) return false;
     const char* endpoint = setting.endpoint.empty() ? "stdio" : setting.endpoint.c_str();
 
     int fd = -1;
     if (std::strcmp(endpoint, "stdio") == 0) {
+        if (!usable_stdio(name, STDIN_FILENO, "input") || !usable_stdio(name, STDOUT_FILENO, "output")) return false;
         real.in.fd = STDIN_FILENO;
         real.out.fd = STDOUT_FILENO;
     } else if (parse_fd(endpoint, &fd)) {
-        if (fcntl(fd, F_GETFD) < 0) return false;
+        std::string descriptor = "descriptor " + std::to_string(fd);
+        struct stat st;
+        if (fcntl(fd, F_GETFD) < 0 || fstat(fd, &st) != 0) {
+            line_open_error = std::string(name) + ": " + descriptor + " is not open";
+            return false;
+        }
+        if (!S_ISSOCK(st.st_mode) && !isatty(fd)) {
+            line_open_error = std::string(name) + ": " + descriptor + " is no terminal or socket";
+            return false;
+        }
         real.in.fd = real.out.fd = fd;
     } else {
         // O_NOCTTY: a pty must never become our controlling terminal, or the caller's
         // hang-up would kill the door with SIGHUP before it could save anything.
         do fd = ::open(endpoint, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         while (fd < 0 && errno == EINTR);
-        if (fd < 0) return false;
+        if (fd < 0) {
+            line_open_error = std::string(name) + ": cannot open " + endpoint + ": " + std::strerror(errno);
+            return false;
+        }
+        // A path names a serial device or a pseudo-terminal; anything else carries no call.
+        if (!isatty(fd)) {
+            ::close(fd);
+            line_open_error = std::string(name) + ": " + endpoint + " is no terminal";
+            return false;
+        }
         real.in.fd = real.out.fd = fd;
         real.owns_fd = true;
     }
@@ -636,13 +670,14 @@ int real_input_fd() { return usable() ? real.in.fd : -1; }
 int real_output_fd() { return usable() ? real.out.fd : -1; }
 int real_caller_rows() { return real.telnet_on ? real.telnet.rows : 0; }
 const char* real_terminal() { return real.terminal.c_str(); }
+const char* real_open_error() { return line_open_error.c_str(); }
 
 }  // namespace
 
 const host_line_device host_line_real = {
     real_open, real_close, real_read, real_write, real_wait_writable, real_wait_readable,
     real_alive, real_carrier, real_cts, real_set_dtr, real_set_rts, real_input_fd, real_output_fd,
-    real_caller_rows, real_drop_output, real_hold_output, real_terminal,
+    real_caller_rows, real_drop_output, real_hold_output, real_terminal, real_open_error,
 };
 host_line_device host_line = host_line_real;
 
@@ -710,5 +745,6 @@ bool host_line_on_stdio(int port) {
 
 void reset_host_line() {
     real_close();
+    line_open_error.clear();
     host_line = host_line_real;
 }

@@ -11,8 +11,9 @@
 // reads give nothing, writes take nothing and carrier is absent.
 struct host_line_device {
     // Opens the endpoint of COM port (1 to 8) and puts a terminal into raw 8-bit mode.
-    // False when the endpoint cannot be opened or its setting is wrong (then said on
-    // standard error); the line then has no carrier.
+    // False when the setting is wrong or the endpoint cannot be used (a closed descriptor,
+    // one that is no terminal or socket, a path that cannot be opened or is no terminal);
+    // open_error says why. The line then has no carrier.
     bool (*open)(int port);
     // Sends what the line still holds (waiting a short while for room), gives the endpoint
     // back as it was found and closes what open opened.
@@ -59,6 +60,8 @@ struct host_line_device {
     // What the line found out about the caller's terminal at open, as one ready line for
     // the logs ("terminal utf-8, 80x24, xterm-256color"); empty on a line without options.
     const char* (*terminal)();
+    // Why the last open failed: one line that names the variable (empty after a good open).
+    const char* (*open_error)();
 };
 extern host_line_device host_line;
 extern const host_line_device host_line_real;

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,18 +69,24 @@ int real_run(const host_program_call& call, std::string* error) {
     sigprocmask(SIG_BLOCK, &both, &old_mask);
     install_forwarding();
 
+    pid_t parent = getpid();
     pid_t pid = fork();
     if (pid == 0) {
         close(report[0]);
         signal(SIGHUP, SIG_DFL);
         signal(SIGTERM, SIG_DFL);
+        int failure = 0;
+        // A parent already gone before the request took effect is seen by its number.
+        if (call.hang_up_when_parent_dies) {
+            if (prctl(PR_SET_PDEATHSIG, SIGHUP) != 0) failure = errno;
+            else if (getppid() != parent) _exit(128 + SIGHUP);
+        }
         sigprocmask(SIG_SETMASK, &old_mask, nullptr);
         for (const std::string& e : call.env) {
             size_t eq = e.find('=');
             if (eq != std::string::npos) setenv(e.substr(0, eq).c_str(), e.c_str() + eq + 1, 1);
         }
-        int failure = 0;
-        if (!call.cwd.empty() && chdir(call.cwd.c_str()) != 0) failure = errno;
+        if (failure == 0 && !call.cwd.empty() && chdir(call.cwd.c_str()) != 0) failure = errno;
         if (failure == 0) {
             execv(path.c_str(), argv.data());
             failure = errno;

@@ -11,6 +11,9 @@ struct host_program_call {
     std::vector<std::string> args;      // without argv[0]
     std::vector<std::string> env;       // NAME=VALUE set over the inherited environment
     std::string cwd;                    // empty: the current directory
+    // The child is sent SIGHUP (a hang-up) when this process dies, even by SIGKILL, so that
+    // it never runs on without the program that started it.
+    bool hang_up_when_parent_dies = false;
 };
 
 struct host_program_ops {

@@ -167,6 +167,9 @@ bool line_telnet_start(line_telnet& state, std::string& to_caller, line_telnet_m
     if (!asks) {
         state.window_settled = true;
         state.types_settled = true;
+        // The socket is taken over mid-call: a NUL or LF first of all is the end of an Enter
+        // whose CR whoever read the line before took (the host, rzdrop's name prompt).
+        state.after_cr = true;
         return true;
     }
     state.to_caller = &to_caller;

@@ -26,6 +26,7 @@
 #include "lintel/terminal/line_input.h"
 #include "lintel/terminal/local_console.h"
 #include "lintel/terminal/output.h"
+#include "platform/host_console.h"
 #include "platform/host_env.h"
 #include "platform/host_files.h"
 #include "platform/host_line.h"
@@ -135,11 +136,20 @@ void door_startup() {
 
     set_text_attribute(start_attribute);
     com_open();
-    check_carrier();  // opens the line
+    // A line that cannot be used is the host's mistake, not a call whose carrier was lost:
+    // the call is over before it began, so the way out checks no carrier.
+    if (com_driver.line_failed) {
+        caller.end_of_call = true;
+        error_exit(host_line.open_error());
+    }
+    check_carrier();
     // What the line found out about the caller's terminal goes to the host's log as it is.
     std::string_view terminal = host_line.terminal();
     if (!caller.local_mode && !terminal.empty()) host_log_line(terminal);
     open_status_line();
+    // A run for the sysop with no console to show it on would wait for keys that never come.
+    if (caller.local_login && host_console_unseen())
+        error_exit("Local run without a console: LINTEL_CONSOLE is none, or standard input and output are no terminal");
     caller.home_dir = caller.start_dir;
     make_work_file_names();
     if (caller.debug_wanted) open_debug_log();

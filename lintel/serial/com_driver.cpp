@@ -115,10 +115,18 @@ bool line_ready_now();
 bool bios_ready_now();
 
 // The interrupt method reads the line while the receive queue is empty or has room for a
-// whole read, so that a paste costs a read per chunk, not one per key the door takes.
+// whole read, so that a paste costs a read per chunk, not one per key the door takes; and
+// while the caller holds output, since the byte that resumes it is dropped, never queued.
 bool room_to_receive() {
     int16_t count = com_driver.receive.count;
-    return count == 0 || com_queue_size - count >= read_chunk;
+    return count == 0 || com_queue_size - count >= read_chunk || com_driver.output_paused;
+}
+
+// How many bytes the next read of the line may take.
+int receive_read_size() {
+    if (com_driver.output_paused) return 1;  // the resume byte; what follows waits for room
+    int room = com_queue_size - com_driver.receive.count;
+    return room < read_chunk ? room : read_chunk;
 }
 
 // Tells the door's wait which descriptors matter now: the line's input while the line
@@ -217,15 +225,14 @@ void receive_byte(uint8_t byte) {
 void receive_from_line() {
     uint8_t chunk[read_chunk];
     int budget = receive_budget;
-    while (budget > 0) {
-        int room = com_queue_size - com_driver.receive.count;
-        if (!room_to_receive()) break;
-        int n = host_line.read(chunk, room < read_chunk ? room : read_chunk);
+    while (budget > 0 && room_to_receive()) {
+        int wanted = receive_read_size();
+        int n = host_line.read(chunk, wanted);
         if (n <= 0) break;
         for (int i = 0; i < n; i++) receive_byte(chunk[i]);
         budget -= n;
         // A short read took all that was waiting: another would only find nothing.
-        if (n < (room < read_chunk ? room : read_chunk)) break;
+        if (n < wanted) break;
     }
 }
 

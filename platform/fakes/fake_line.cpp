@@ -11,6 +11,7 @@ namespace {
 bool fake_usable() { return fake_line.opened && fake_line.alive; }
 
 bool fake_open(int port) {
+    if (!fake_line.open_error.empty()) return false;
     fake_line.opened = true;
     fake_line.opened_port = port;
     return true;
@@ -56,13 +57,14 @@ void fake_hold_output(bool on) { fake_line.output_held = on; }
 int fake_no_fd() { return -1; }
 int fake_caller_rows() { return fake_line.caller_rows; }
 const char* fake_terminal() { return fake_line.terminal.c_str(); }
+const char* fake_open_error() { return fake_line.open_error.c_str(); }
 
 }  // namespace
 
 const host_line_device host_line_fake = {
     fake_open, fake_close, fake_read, fake_write, fake_wait_writable, fake_wait_readable,
     fake_alive, fake_carrier, fake_cts, fake_set_dtr, fake_set_rts, fake_no_fd, fake_no_fd,
-    fake_caller_rows, fake_drop_output, fake_hold_output, fake_terminal,
+    fake_caller_rows, fake_drop_output, fake_hold_output, fake_terminal, fake_open_error,
 };
 fake_line_state fake_line;
 

@@ -26,6 +26,7 @@ struct fake_line_state {
     bool rts = false;
     int caller_rows = 0;
     std::string terminal;
+    std::string open_error;  // when set, open fails with it
 };
 extern fake_line_state fake_line;
 extern const host_line_device host_line_fake;

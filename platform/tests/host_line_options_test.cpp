@@ -122,24 +122,14 @@ protected:
     }
 };
 
-TEST_F(HostLineOptions, AWrongOptionIsSaidOnStandardErrorAndTheLineStaysShut) {
+// The kit reports the reason as a start-up error.
+TEST_F(HostLineOptions, AWrongOptionKeepsTheLineShutWithTheReason) {
     host_env_override("LINTEL_COM1", "stdio,telnett");
-    int saved = dup(STDERR_FILENO);
-    int pipe_ends[2];
-    ASSERT_EQ(pipe(pipe_ends), 0);
-    dup2(pipe_ends[1], STDERR_FILENO);
-    bool opened = host_line.open(1);
-    dup2(saved, STDERR_FILENO);
-    close(saved);
-    close(pipe_ends[1]);
-    char buf[256] = {};
-    ssize_t n = read(pipe_ends[0], buf, sizeof buf - 1);
-    close(pipe_ends[0]);
-    EXPECT_FALSE(opened);
+    EXPECT_FALSE(host_line.open(1));
     EXPECT_FALSE(host_line.carrier());
     EXPECT_TRUE(host_line_on_stdio(1));  // the caller's terminal never becomes the console
-    EXPECT_EQ(std::string(buf, n > 0 ? size_t(n) : 0),
-              "LINTEL_COM1: unknown option \"telnett\" (the options are telnet, telnet=passive, utf-8, cp437 and auto)\n");
+    EXPECT_EQ(std::string(host_line.open_error()),
+              "LINTEL_COM1: unknown option \"telnett\" (the options are telnet, telnet=passive, utf-8, cp437 and auto)");
 }
 
 TEST_F(HostLineOptions, TelnetWithUtf8BothWays) {

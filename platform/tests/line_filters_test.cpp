@@ -205,6 +205,11 @@ TEST(LineTelnet, OpensWithTheOffersADoorNeedsAndPassiveWithNone) {
     EXPECT_EQ(to_door, typed);
     EXPECT_EQ(answers, "");
     line_telnet_end(state);
+    // The line is taken over after a CR someone else read: the rest of that Enter is no key,
+    // the Enter typed after it is.
+    EXPECT_EQ(telnet_in({std::string("\n\r\n", 3)}, line_telnet_mode::passive).to_door, "\r");
+    EXPECT_EQ(telnet_in({std::string("\0\r\0", 3)}, line_telnet_mode::passive).to_door, "\r");
+    EXPECT_EQ(telnet_in({"x\n"}, line_telnet_mode::passive).to_door, "x\r");
 }
 
 // A refusal of the window size or the terminal type ends the wait for it: libtelnet keeps a

@@ -55,6 +55,9 @@ case_tree 8 1 "tools/rzdrop/d.cpp: reaches lintel/control/caller_record.h (tools
 case_tree 9 1 "serial-line header" tools/rzconfig/c.cpp:lintel/serial/com_driver.h
 case_tree 10 1 "console header" tools/rzconfig/c.cpp:tools/rzconfig/c.h tools/rzconfig/c.h:platform/host_console.h
 case_tree 11 0 "" game/tests/t.cpp:platform/fake.h tools/rzdrop/tests/t.cpp:lintel/serial/com_driver.h
+# Only rzdrop's name prompt opens the caller's line.
+case_tree 12 0 "" tools/rzdrop/drop_ask_name.cpp:platform/host_line.h
+case_tree 13 1 "serial-line header" tools/rzdrop/d.cpp:platform/host_line.h
 
 if ((failures)); then
     echo "$failures case(s) failed"

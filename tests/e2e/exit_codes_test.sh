@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs each exit code that the man pages of the programs document, and checks that each
-# page's EXIT STATUS section lists exactly the codes run here, so that page and program
-# cannot drift apart.
+# Runs each exit code that the man pages of rzdoor, rzconfig, rzqtool and rzdrop document,
+# and checks that each page's EXIT STATUS section lists exactly the codes run here, so that
+# page and program cannot drift apart. (rzleague's page is not in this form.)
 # Usage: exit_codes_test.sh BIN_DIR SOURCE_DIR [fast|slow]
 #   fast (default): every case but the door's fatal errors, and the pages' check;
 #   slow: the door's fatal errors, which wait out the door's 15-second error pause.
@@ -105,11 +105,32 @@ case_of fast rzqtool 1 "input ends in an entry" demo_board "A clue\nword\n"
 case_of fast rzqtool 2 "unknown switch" empty_door "<eof>" /X
 case_of fast rzqtool 2 "--help mistyped" empty_door "<eof>" --hlep
 
-# rzdrop's cases go here once its page lists its codes in the same form (.TP, .B CODE).
+# rzdrop: a DOOR32.SYS of a telnet caller on standard I/O (handle -1) beside the demo's door.
+drop_file() { printf '%s\r\n' 2 -1 38400 'Demo BBS' 2 'Robin Weaver' 'Robin' 20 60 1 1 >door/DOOR32.SYS; }
+drop_door() { demo_door && (cd door && "$bin/rzqtool" /R >/dev/null) && drop_file; }
+
+case_of fast rzdrop 0 "--help" empty_door "<eof>" --help
+case_of fast rzdrop 0 "--version" empty_door "<eof>" --version
+case_of fast rzdrop 0 "a call whose line ends at once" drop_door "<eof>" DOOR32.SYS RZ.CNF
+case_of fast rzdrop 2 "no arguments" empty_door "<eof>"
+case_of fast rzdrop 2 "missing drop file" demo_door "<eof>" DOOR32.SYS RZ.CNF
+case_of fast rzdrop 3 "--ask-name without an answer" drop_door "<eof>" --ask-name "Your name? " DOOR32.SYS RZ.CNF
+# The door's own code is passed on: rzdrop runs the rzdoor beside it, here one that ends as
+# on a fatal error at once (the real door would first wait out its 15-second pause).
+if [ "$part" = fast ]; then
+  dir=$work/rzdrop-99
+  mkdir -p "$dir/bin" && (cd "$dir" && drop_door) || fail "rzdrop 99: set-up failed"
+  cp "$bin/rzdrop" "$dir/bin/"
+  printf '#!/bin/sh\nexit 99\n' >"$dir/bin/rzdoor" && chmod +x "$dir/bin/rzdoor"
+  (cd "$dir/door" && "$dir/bin/rzdrop" DOOR32.SYS RZ.CNF </dev/null >/dev/null 2>"$dir/err")
+  rc=$?
+  [ $rc -eq 99 ] || fail "rzdrop (the door's fatal error): exit code $rc, documented 99"
+fi
+covered["rzdrop 99"]+="the door's fatal error; "
 
 # Each page's EXIT STATUS lists exactly the codes above.
 if [ "$part" = fast ]; then
-  for program in rzdoor rzconfig rzqtool; do
+  for program in rzdoor rzconfig rzqtool rzdrop; do
     page=$src/man/$program.1
     documented=$(awk '/^\.SH /{on = ($0 ~ /EXIT STATUS/); next}
                       on && prev == ".TP" && /^\.B [0-9]+$/ {print $2}

@@ -1,6 +1,7 @@
 // The line's options end to end with real clients: Debian's telnet client reaching the door
 // through socat on a loopback port (stdio,telnet), and a UTF-8 xterm-type terminal on a pty
-// (stdio,utf-8) whose screen a small emulator keeps.
+// (stdio,utf-8) whose screen a small emulator keeps; the same terminal answering the door's
+// charset probe itself and behind a host that translates code page 437 (stdio,auto).
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
@@ -287,6 +288,97 @@ TEST_F(Utf8Call, TheGameLooksOnAUtf8TerminalAsOnAPc) {
     ASSERT_EQ(pty_wait_exit(door), 0);
     std::string comment = read_file(site.work() + "/comment.dat");
     EXPECT_NE(comment.find("\r\nCaf\x82 cr\x8ame !\r\n"), std::string::npos) << visible(comment);
+}
+
+// ---- auto ----
+
+// The same terminal answering the door's cursor-position requests from the screen it keeps,
+// either itself (UTF-8) or behind a host that turns the door's code page 437 into UTF-8 and
+// passes control codes as they are (so CAN moves nothing there either).
+class AutoCall : public DoorE2E {
+protected:
+    bool behind_translating_host = false;
+
+    // What the terminal is given: the host's translation of what the door sent.
+    std::string shown(const std::string& sent) const {
+        if (!behind_translating_host) return sent;
+        static const std::pair<unsigned char, const char*> glyphs[] = {
+            {0xC3, "\u251c"}, {0xA9, "\u2310"}, {0xC9, "\u2554"}, {0xCD, "\u2550"}, {0xBB, "\u2557"},
+            {0xBA, "\u2551"}, {0xC8, "\u255a"}, {0xBC, "\u255d"}, {0xB0, "\u2591"}, {0xB1, "\u2592"},
+            {0xB2, "\u2593"}, {0xDB, "\u2588"}};
+        std::string out;
+        for (unsigned char c : sent) {
+            if (c < 0x80) {
+                out += char(c);
+                continue;
+            }
+            const char* glyph = "?";
+            for (const auto& [byte, text] : glyphs)
+                if (byte == c) glyph = text;
+            out += glyph;
+        }
+        return out;
+    }
+    xterm_screen screen() const {
+        xterm_screen s;
+        s.feed(shown(door.seen));
+        return s;
+    }
+    // Starts the door as a host does, standard error to a file; answers both requests from
+    // where the cursor stands when each arrives; waits for the title.
+    void start() {
+        site.write();
+        write_file(site.work() + "/rz.scr", "\xc9\xcd\xcd\xbb\r\n\xba\xb0\xb1\xb2\xdb\xba\r\n\xc8\xcd\xcd\xbc\r\n");
+        spawn_options o;
+        o.program = "/bin/sh";
+        o.args = {"-c", "exec \"$RZDOOR\" RZ.CNF 'C:\\PCB' 2>stderr.txt"};
+        o.env = {"LINTEL_DRIVE_C=" + site.root(), "LINTEL_COM1=stdio,auto", "LINTEL_CONSOLE=none",
+                 "RZDOOR=" + std::string(RZ_BIN_DIR) + "/rzdoor"};
+        o.cwd = site.work();
+        ASSERT_TRUE(pty_spawn(door, o));
+        for (int request = 0; request < 2; request++) {
+            ASSERT_TRUE(pty_wait_for(door, "\x1b[6n"));
+            xterm_screen s;
+            s.feed(shown(door.seen.substr(0, door.mark)));
+            pty_send(door, "\x1b[" + std::to_string(s.y + 1) + ";" + std::to_string(s.x + 1) + "R");
+        }
+        ASSERT_TRUE(pty_wait_for(door, kEnterText));
+    }
+    // Plays to a guess and types one key too many: the refusal must leave the prompt whole.
+    void refused_key_keeps_the_prompt() {
+        // The probe was rubbed out: the title's box is all the terminal shows.
+        xterm_screen title = screen();
+        EXPECT_EQ(title.row(0) + "|" + title.row(1) + "|" + title.row(2), "╔══╗|║░▒▓█║|╚══╝") << visible(door.seen);
+        pty_send(door, "\r");
+        answer(door, "Do you need help?", "");
+        answer(door, "Enter your first letter", "f");
+        answer(door, "Enter your second letter", "a");
+        answer(door, "Enter your third letter", "t");
+        answer(door, kEnterText, "");
+        answer(door, "Q)  >  ", "2");
+        ASSERT_TRUE(pty_wait_for(door, "Enter your guess for Word 2  > "));
+        pty_send(door, "catx");
+        ASSERT_TRUE(pty_wait_for(door, "\b \b"));
+        xterm_screen s = screen();
+        EXPECT_EQ(s.row(s.y), "Enter your guess for Word 2  > cat") << visible(door.seen.substr(door.mark - 40));
+    }
+};
+
+TEST_F(AutoCall, AUtf8TerminalIsSpokenTo) {
+    start();
+    EXPECT_NE(door.seen.find("╔══╗"), std::string::npos);
+    refused_key_keeps_the_prompt();
+    EXPECT_NE(read_file(site.work() + "/stderr.txt").find("]: terminal utf-8\n"), std::string::npos)
+        << read_file(site.work() + "/stderr.txt");
+}
+
+TEST_F(AutoCall, BehindAHostThatTranslatesTheDoorSpeaksCodePage437AndShowsCan) {
+    behind_translating_host = true;
+    start();
+    EXPECT_NE(door.seen.find("\xc9\xcd\xcd\xbb"), std::string::npos);
+    refused_key_keeps_the_prompt();
+    EXPECT_NE(read_file(site.work() + "/stderr.txt").find("]: terminal cp437, CAN as ^\n"), std::string::npos)
+        << read_file(site.work() + "/stderr.txt");
 }
 
 }  // namespace

@@ -8,7 +8,10 @@
 #include <signal.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "rz_version.h"
 #include "tests/e2e/door_site.h"
 #include "tests/e2e/e2e_support.h"
 
@@ -163,11 +167,12 @@ protected:
 
 std::string door32(int comm_type, int handle, int minutes) {
     return crlf_lines({std::to_string(comm_type), std::to_string(handle), "38400", "Test Host 1.0", "9", "Lee Marsh",
-                       "lee", "50", std::to_string(minutes), "1", "2"});
+                       "Night Heron", "50", std::to_string(minutes), "1", "2"});
 }
 
-TEST_F(RzdropRun, Door32TelnetSocketPlaysAWholeGame) {
-    if (!telnet_option_supported()) GTEST_SKIP() << "rzdoor's line does not take the telnet option yet";
+// A host's socket may be a raw relay: the door sends not one telnet byte onto it, and the
+// client's Enter as a telnet client sends it (CR NUL) is still one Enter.
+TEST_F(RzdropRun, Door32SocketIsPassiveTelnetAndPlaysAWholeGame) {
     write_file(drop_path("DOOR32.SYS"), door32(2, 3, 60));
     int sv[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
@@ -175,25 +180,89 @@ TEST_F(RzdropRun, Door32TelnetSocketPlaysAWholeGame) {
     ASSERT_TRUE(start("DOOR32.SYS", sv[0], sv[1], line_way::descriptor_3));
     play_winning_game();
     EXPECT_EQ(pty_wait_exit(door), 0);
-    // The door negotiated telnet with the client.
-    EXPECT_NE(door.seen.find("\xff\xfb\x01"), std::string::npos);  // IAC WILL ECHO
-    expect_player("Lee Marsh", 500);
+    EXPECT_EQ(door.seen.find('\xff'), std::string::npos) << "a telnet command reached a raw relay";
+    expect_player("Night Heron", 500);  // the alias
     EXPECT_TRUE(tmp_is_empty());
 }
 
-TEST_F(RzdropRun, DoorSysWithTheCallerOnStandardInputAndOutput) {
-    write_file(drop_path("DOOR.SYS"),
-               crlf_lines({"COM1:", "38400", "8", "1", "38400", "Y", "Y", "Y", "Y", "Sam Okafor", "Riverton", "1",
-                           "2", "", "20", "1", "", "3600", "60", "GR", "0"}));
-    int master = -1, slave = -1;
-    winsize ws{};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
-    ASSERT_TRUE(start("DOOR.SYS", master, slave, line_way::stdio));
-    play_winning_game();
-    EXPECT_EQ(pty_wait_exit(door), 0);
-    expect_player("Sam Okafor", 500);
+// The caller on standard input and output: DOOR.SYS on COM1, and DOOR32.SYS with the handle
+// -1 that hosts sharing no socket write (no LINTEL_COM1 needed).
+TEST_F(RzdropRun, TheCallerOnStandardInputAndOutputPlaysAWholeGame) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"DOOR.SYS", crlf_lines({"COM1:", "38400", "8", "1", "38400", "Y", "Y", "Y", "Y", "Sam Okafor", "Riverton", "1",
+                                 "2", "", "20", "1", "", "3600", "60", "GR", "0"})},
+        {"door32.sys", crlf_lines({"2", "-1", "38400", "Host", "9", "Sam Okafor", "", "50", "60", "1", "2"})},
+    };
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        door = pty_process{};
+        fs::remove(site.work() + "/rz.usr");
+        write_file(drop_path(name), text);
+        int master = -1, slave = -1;
+        winsize ws{};
+        ws.ws_row = 25;
+        ws.ws_col = 80;
+        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+        ASSERT_TRUE(start(name, master, slave, line_way::stdio));
+        play_winning_game();
+        EXPECT_EQ(pty_wait_exit(door), 0);
+        expect_player("Sam Okafor", 500);
+        EXPECT_TRUE(tmp_is_empty());
+        fs::remove(drop_path(name));
+    }
+}
+
+// True once every holder of the directory's lock is gone (the door has ended), within 15 s.
+bool unheld_soon(const fs::path& dir) {
+    for (int i = 0; i < 300; i++) {
+        int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0) return false;
+        bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+        close(fd);
+        if (free) return true;
+        usleep(50000);
+    }
+    return false;
+}
+
+// Hosts escalate to SIGKILL: the door is hung up all the same, saves the caller, and the next
+// rzdrop removes the private directory that the killed one left.
+TEST_F(RzdropRun, AKilledRzdropHangsTheDoorUpAndTheNextOneCleansUp) {
+    write_file(drop_path("DOOR32.SYS"), door32(2, 3, 60));
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    telnet_client = true;
+    ASSERT_TRUE(start("DOOR32.SYS", sv[0], sv[1], line_way::descriptor_3));
+    reply(kEnterText, "");
+    reply("Do you need help?", "");
+    ASSERT_TRUE(pty_wait_for(door, "Enter your first letter", 15000));
+    ASSERT_EQ(kill(door.pid, SIGKILL), 0);
+    EXPECT_EQ(pty_wait_exit(door), 128 + SIGKILL);
+    // The door ends the call and closes the line: our end reads the end of file.
+    bool closed = false;
+    for (int i = 0; i < 300 && !closed; i++) {
+        pollfd pfd{door.master_fd, POLLIN, 100};
+        char buf[4096];
+        if (poll(&pfd, 1, 100) > 0) closed = read(door.master_fd, buf, sizeof buf) <= 0;
+    }
+    EXPECT_TRUE(closed) << "the door went on after rzdrop was killed";
+    std::vector<player> players = read_players(site.work() + "/rz.usr");
+    ASSERT_EQ(players.size(), 2u);
+    EXPECT_EQ(players[1].name, "Night Heron");
+    // The caller log outlives the private directory, beside the door's files.
+    std::string log = read_file(site.work() + "/CALLER");
+    EXPECT_NE(log.find("Night Heron"), std::string::npos) << log;
+    std::vector<fs::path> left;
+    for (const auto& e : fs::directory_iterator(tmp)) left.push_back(e.path());
+    ASSERT_EQ(left.size(), 1u);
+    ASSERT_TRUE(unheld_soon(left[0]));
+
+    // The next rzdrop (here one that finds its drop file malformed) removes it first.
+    write_file(drop_path("DOOR32.SYS"), "7\r\n0\r\n");
+    door = pty_process{};
+    int nul = open("/dev/null", O_RDWR);
+    ASSERT_TRUE(start("DOOR32.SYS", -1, nul, line_way::descriptor_3));
+    EXPECT_EQ(pty_wait_exit(door), 2);
     EXPECT_TRUE(tmp_is_empty());
 }
 
@@ -223,49 +292,86 @@ TEST_F(RzdropRun, SlowDoor32MinutesLeftAreTheCallsTimeLimit) {
     }
 }
 
-// A drop file it cannot read starts nothing and leaves nothing; no arguments give the usage.
-TEST_F(RzdropRun, ErrorsAndUsageExitWithTwo) {
+// rzdrop with its standard output and error on pipes, everything else on /dev/null.
+struct rzdrop_result {
+    std::string out, err;
+    int code = -1;
+};
+rzdrop_result run_rzdrop_captured(const std::vector<std::string>& args, const std::string& tmp) {
+    int out[2], err[2];
+    rzdrop_result r;
+    if (pipe(out) != 0 || pipe(err) != 0) return r;
+    std::string program = std::string(RZ_BIN_DIR) + "/rzdrop";
+    std::vector<std::string> argv_text = {program};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::string tmpdir = "TMPDIR=" + tmp;
+    pid_t pid = fork();
+    if (pid == 0) {
+        int nul = open("/dev/null", O_RDWR);
+        dup2(nul, 0);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        close(out[0]);
+        close(err[0]);
+        std::vector<char*> argv;
+        for (auto& a : argv_text) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        char* envp[] = {tmpdir.data(), nullptr};
+        execve(program.c_str(), argv.data(), envp);
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    char buf[512];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) r.out.append(buf, size_t(n));
+    for (ssize_t n; (n = read(err[0], buf, sizeof buf)) > 0;) r.err.append(buf, size_t(n));
+    close(out[0]);
+    close(err[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+// A drop file it cannot read, or that is no small regular file, starts nothing and leaves
+// nothing; no arguments give the usage; --help and --version answer on standard output.
+TEST_F(RzdropRun, ErrorsExitWithTwoAndHelpAndVersionWithZero) {
+    for (const char* sub : {"short", "fifo", "zero", "big", "loop"}) fs::create_directories(drop_path(sub));
+    write_file(drop_path("short/DOOR32.SYS"), "7\r\n0\r\n");
+    ASSERT_EQ(mkfifo(drop_path("fifo/DOOR32.SYS").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", drop_path("zero/DOOR32.SYS"));
+    write_file(drop_path("big/DOOR32.SYS"), std::string(1 << 20, '1'));
+    fs::create_symlink(drop_path("loop/DOOR32.SYS"), drop_path("loop/DOOR32.SYS"));
+    std::string cnf = site.work() + "/RZ.CNF";
     struct error_case {
         std::vector<std::string> args;
-        std::string text;
+        int code;
+        std::string out, err;  // the start of each
     };
-    write_file(drop_path("DOOR32.SYS"), "7\r\n0\r\n");
+    auto drop_error = [&](const char* sub, const char* why) {
+        return "rzdrop: " + drop_path(sub) + "/DOOR32.SYS: cannot be read as a drop file (" + why + ")\n";
+    };
     const error_case cases[] = {
-        {{}, "usage: rzdrop [--system-dir DIR] [--dat FILE] DROP_FILE CONFIG_FILE"},
-        {{drop_path("DOOR32.SYS"), site.work() + "/RZ.CNF"},
-         "rzdrop: " + drop_path("DOOR32.SYS") + " line 3: missing (the file ends after 2 lines of 11)\n"},
+        {{}, 2, "", "usage: rzdrop [--system-dir DIR] [--dat FILE] [--line OPTIONS] [--real-name]"},
+        {{"--help"}, 0, "usage: rzdrop [--system-dir DIR]", ""},
+        {{"--version"}, 0, "rzdrop " RZ_VERSION "\n", ""},
+        {{"--line", "utf8", drop_path("short/DOOR32.SYS"), cnf}, 2, "", "rzdrop: --line: unknown option \"utf8\""},
+        {{drop_path("short/DOOR32.SYS"), cnf}, 2, "",
+         "rzdrop: " + drop_path("short/DOOR32.SYS") + " line 3: missing (the file ends after 2 lines of 11)\n"},
+        {{drop_path("fifo/DOOR32.SYS"), cnf}, 2, "", drop_error("fifo", "not a regular file but a FIFO")},
+        {{drop_path("zero/DOOR32.SYS"), cnf}, 2, "", drop_error("zero", "not a regular file but a character device")},
+        {{drop_path("big/DOOR32.SYS"), cnf}, 2, "", drop_error("big", "1048576 bytes, more than 8192")},
+        {{drop_path("loop/DOOR32.SYS"), cnf}, 2, "", drop_error("loop", "too many levels of symbolic links")},
     };
     for (const error_case& c : cases) {
-        // rzdrop with its standard error on a pipe, everything else on /dev/null.
-        int err[2];
-        ASSERT_EQ(pipe(err), 0);
-        std::string program = std::string(RZ_BIN_DIR) + "/rzdrop";
-        std::vector<std::string> argv_text = {program};
-        argv_text.insert(argv_text.end(), c.args.begin(), c.args.end());
-        std::string tmpdir = "TMPDIR=" + tmp;
-        pid_t pid = fork();
-        if (pid == 0) {
-            int nul = open("/dev/null", O_RDWR);
-            dup2(nul, 0);
-            dup2(nul, 1);
-            dup2(err[1], 2);
-            close(err[0]);
-            std::vector<char*> argv;
-            for (auto& a : argv_text) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            char* envp[] = {tmpdir.data(), nullptr};
-            execve(program.c_str(), argv.data(), envp);
-            _exit(127);
+        SCOPED_TRACE(c.args.empty() ? "(none)" : c.args.back());
+        rzdrop_result r = run_rzdrop_captured(c.args, tmp);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.out.substr(0, c.out.size()), c.out);
+        EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
+        if (c.err.empty()) {
+            EXPECT_EQ(r.err, "");
         }
-        close(err[1]);
-        std::string text;
-        char buf[512];
-        for (ssize_t n; (n = read(err[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
-        close(err[0]);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_EQ(text.substr(0, c.text.size()), c.text);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
     }
     EXPECT_TRUE(tmp_is_empty());
     EXPECT_FALSE(file_exists(site.work() + "/rz.usr"));
@@ -316,6 +422,19 @@ protected:
         fs::remove_all(tmp, ignored);
     }
 
+    // scripts/serve on the port, up and listening; *demo gets its files' directory.
+    void start_server(int port, std::string* demo) {
+        spawn_options o;
+        o.program = std::string(RZ_SOURCE_DIR) + "/scripts/serve";
+        o.args = {std::to_string(port)};
+        o.env = {"RZ_BIN_DIR=" + std::string(RZ_BIN_DIR), "TMPDIR=" + tmp, "PATH=/usr/bin:/bin"};
+        ASSERT_TRUE(pty_spawn(server, o));
+        ASSERT_TRUE(pty_wait_for(server, "Ctrl-C stops the server", 30000)) << visible(server.seen);
+        size_t at = server.seen.find("(files in ");
+        ASSERT_NE(at, std::string::npos);
+        *demo = server.seen.substr(at + 10, server.seen.find(')', at) - at - 10);
+    }
+
     // Debian's telnet on a pty, connected to the server once it listens.
     bool dial(int port) {
         for (int attempt = 0; attempt < 50; attempt++) {
@@ -358,15 +477,8 @@ TEST_F(ServeRun, SlowTelnetCallerPlaysToTheFirstClueHangsUpAndTheServerServesThe
     if (!telnet_option_supported()) GTEST_SKIP() << "rzdoor's line does not take the telnet option yet";
     int port = free_port();
     ASSERT_GT(port, 0);
-    spawn_options o;
-    o.program = std::string(RZ_SOURCE_DIR) + "/scripts/serve";
-    o.args = {std::to_string(port)};
-    o.env = {"RZ_BIN_DIR=" + std::string(RZ_BIN_DIR), "TMPDIR=" + tmp};
-    ASSERT_TRUE(pty_spawn(server, o));
-    ASSERT_TRUE(pty_wait_for(server, "Ctrl-C stops the server", 30000)) << visible(server.seen);
-    size_t at = server.seen.find("(files in ");
-    ASSERT_NE(at, std::string::npos);
-    std::string demo = server.seen.substr(at + 10, server.seen.find(')', at) - at - 10);
+    std::string demo;
+    ASSERT_NO_FATAL_FAILURE(start_server(port, &demo));
 
     ASSERT_TRUE(dial(port)) << visible(caller.seen);
     // telnet starts in line mode on its terminal (left raw, so a line ends with LF); once
@@ -391,6 +503,89 @@ TEST_F(ServeRun, SlowTelnetCallerPlaysToTheFirstClueHangsUpAndTheServerServesThe
     pty_hang_up(caller);
     pty_wait_exit(caller, 10000);
     EXPECT_TRUE(door_ended_with_record(demo, 2, "GUEST 2"));
+}
+
+// A raw client's bytes, read until `text` is seen or the time is up; it answers nothing.
+bool raw_wait_for(int fd, std::string& seen, const std::string& text, int timeout_ms) {
+    for (int waited = 0; seen.find(text) == std::string::npos; waited += 50) {
+        if (waited >= timeout_ms) return false;
+        pollfd pfd{fd, POLLIN, 0};
+        if (poll(&pfd, 1, 50) <= 0) continue;
+        char buf[1024];
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0) return false;
+        seen.append(buf, size_t(n));
+    }
+    return true;
+}
+
+// A burst of 50 callers at once all get the prompt; each hangs up without a name, and none of
+// them becomes a call (no GUEST record), every call's directory gone.
+TEST_F(ServeRun, ABurstOfCallersAllGetThePromptAndThoseWithoutANameMakeNoCall) {
+    if (!on_path("socat")) GTEST_SKIP() << "socat is not installed";
+    int port = free_port();
+    ASSERT_GT(port, 0);
+    std::string demo;
+    ASSERT_NO_FATAL_FAILURE(start_server(port, &demo));
+    constexpr int callers = 50;
+    int fds[callers];
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // The server says it serves just before socat listens: the first caller may try again.
+    for (int attempt = 0;; attempt++) {
+        fds[0] = socket(AF_INET, SOCK_STREAM, 0);
+        if (connect(fds[0], reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) break;
+        close(fds[0]);
+        ASSERT_LT(attempt, 100) << "the server never listened";
+        pty_drain(server, 50);
+    }
+    for (int i = 1; i < callers; i++) {
+        fds[i] = socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_EQ(connect(fds[i], reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    }
+    int prompted = 0;
+    for (int fd : fds) {
+        std::string seen;
+        if (raw_wait_for(fd, seen, "Your name (Enter for a guest): ", 30000)) prompted++;
+    }
+    EXPECT_EQ(prompted, callers);
+    for (int fd : fds) close(fd);
+    bool ended = false;
+    for (int i = 0; i < 300 && !ended; i++) {
+        ended = calls_cleaned_up();  // every prompted call has its directory until it ends
+        pty_drain(server, 100);
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(read_file(demo + "/node.count"), "50\n");
+    EXPECT_EQ(read_players(demo + "/door/rz.usr").size(), 0u);
+}
+
+// A port that is taken is one clear line and exit code 1, with nothing made.
+TEST_F(ServeRun, APortInUseIsOneLineAndNothingIsMade) {
+    if (!on_path("socat")) GTEST_SKIP() << "socat is not installed";
+    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len), 0);
+    int port = ntohs(a.sin_port);
+    spawn_options o;
+    // Its standard error on the terminal too.
+    o.program = "/bin/sh";
+    o.args = {"-c", "exec \"$0\" \"$1\" 2>&1", std::string(RZ_SOURCE_DIR) + "/scripts/serve", std::to_string(port)};
+    o.env = {"RZ_BIN_DIR=" + std::string(RZ_BIN_DIR), "TMPDIR=" + tmp, "PATH=/usr/bin:/bin"};
+    ASSERT_TRUE(pty_spawn(server, o));
+    std::string line = "scripts/serve: port " + std::to_string(port) + " on 127.0.0.1 is already in use\n";
+    EXPECT_TRUE(pty_wait_for(server, line));
+    EXPECT_EQ(pty_wait_exit(server, 15000), 1);
+    EXPECT_EQ(server.seen, line);
+    EXPECT_TRUE(fs::is_empty(tmp));
+    close(listener);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (first == "--version") {
-            std::fputs("rzconfig (Rhymaze) " RZ_VERSION "\n", stdout);
+            std::fputs("rzconfig " RZ_VERSION "\n", stdout);
             return 0;
         }
     }

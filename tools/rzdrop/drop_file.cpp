@@ -8,13 +8,18 @@
 
 #include "lintel/control/pcboard_layout.h"
 #include "lintel/support/char_codes.h"
-#include "tools/common/tool_files.h"
+#include "platform/host_files.h"
+#include "platform/host_small_file.h"
+#include "tools/rzdrop/drop_text.h"
 
 drop_caller dropped_caller;
 
 void reset_drop_caller() { dropped_caller = drop_caller{}; }
 
 namespace {
+
+// How the file being parsed is read.
+drop_reading reading;
 
 // What a line of a drop file holds.
 enum class drop_field {
@@ -23,8 +28,8 @@ enum class drop_field {
     speed,          // a number of bits per second
     speed_text,     // DORINFO: "38400 BAUD,N,8,1", the number first
     com_port,       // COM0 (local) to COM8, with or without a colon
-    full_name,
-    alias,          // DOOR32.SYS: taken when the real name is blank
+    full_name,      // the real name
+    alias,          // DOOR32.SYS, DOOR.SYS: the caller's public name
     first_name,     // DORINFO: first and last name on two lines
     last_name,
     city,
@@ -55,13 +60,14 @@ constexpr drop_line_rule door32_rules[] = {
 };
 
 // DOOR.SYS has 52 lines; the door needs the first 21 and takes the sysop's name from 35
-// when the file has it.
+// and the caller's alias from 36 when the file has them.
 constexpr drop_line_rule door_sys_rules[] = {
     {1, drop_field::com_port},      {2, drop_field::speed},
     {4, drop_field::node},          {10, drop_field::full_name},
     {11, drop_field::city},         {15, drop_field::security},
     {19, drop_field::minutes_left}, {20, drop_field::graphics_code},
     {21, drop_field::page_length},  {35, drop_field::sysop_name},
+    {36, drop_field::alias},
 };
 
 constexpr drop_line_rule dorinfo_rules[] = {
@@ -153,6 +159,10 @@ bool apply_line(drop_field field, std::string_view text, std::string* why) {
         return false;
     };
     std::string_view t = trim(text);
+    std::string door_text = drop_door_text(text);
+    // A line set elsewhere wins before the file's own is looked at.
+    bool line_field = field == drop_field::comm_type || field == drop_field::comm_handle || field == drop_field::com_port;
+    if (line_field && reading.line_given) return true;
     switch (field) {
     case drop_field::comm_type:
         if (!number("the comm type")) return false;
@@ -165,11 +175,9 @@ bool apply_line(drop_field field, std::string_view text, std::string* why) {
         }
         return true;
     case drop_field::comm_handle:
+        // A handle that is no descriptor (-1) is judged with the line: the caller is then on
+        // standard input and output.
         if (!number("the comm handle")) return false;
-        if (c.line != drop_line_kind::local && n < 0) {
-            *why = "comm handle " + std::to_string(n) + " is not a descriptor";
-            return false;
-        }
         c.handle = clamp(n, -1, 999999);
         return true;
     case drop_field::speed:
@@ -198,24 +206,22 @@ bool apply_line(drop_field field, std::string_view text, std::string* why) {
         return true;
     }
     case drop_field::full_name:
-        c.full_name = t;
+    case drop_field::first_name:
+        c.real_name = door_text;
         return true;
     case drop_field::alias:
-        if (c.full_name.empty()) c.full_name = t;
-        return true;
-    case drop_field::first_name:
-        c.full_name = t;
+        c.alias = door_text;
         return true;
     case drop_field::last_name:
-        if (!t.empty()) {
-            std::string whole(c.full_name.view());
+        if (!door_text.empty()) {
+            std::string whole(c.real_name.view());
             whole += whole.empty() ? "" : " ";
-            whole += t;
-            c.full_name = whole;
+            whole += door_text;
+            c.real_name = whole;
         }
         return true;
     case drop_field::city:
-        c.city = t;
+        c.city = door_text;
         return true;
     case drop_field::security:
         if (!number("the security level")) return false;
@@ -242,19 +248,17 @@ bool apply_line(drop_field field, std::string_view text, std::string* why) {
         c.node = clamp(n, 1, 255);
         return true;
     case drop_field::board_name:
-        c.board_name = t;
+        c.board_name = door_text;
         return true;
     case drop_field::sysop_name:
-        c.sysop_name = t;
-        return true;
     case drop_field::sysop_first:
-        c.sysop_name = t;
+        c.sysop_name = door_text;
         return true;
     case drop_field::sysop_last:
-        if (!t.empty()) {
+        if (!door_text.empty()) {
             std::string whole(c.sysop_name.view());
             whole += whole.empty() ? "" : " ";
-            whole += t;
+            whole += door_text;
             c.sysop_name = whole;
         }
         return true;
@@ -281,7 +285,7 @@ bool parse_lines(const drop_layout& layout, std::string_view shown, std::string_
             return false;
         }
     }
-    if (dropped_caller.full_name.empty()) {
+    if (dropped_caller.real_name.empty() && dropped_caller.alias.empty()) {
         *error = std::string(shown) + " line " + std::to_string(layout.name_line) + ": no caller's name";
         return false;
     }
@@ -305,12 +309,12 @@ bool parse_pcboard_sys(std::string_view shown, std::string_view data, std::strin
         return false;
     }
     drop_caller& c = dropped_caller;
-    c.full_name = text_at(data, sys_full_name, sys_full_name_width);
-    if (c.full_name.empty() || uint8_t(c.full_name.first()) <= ' ') {
+    c.real_name = drop_door_text(data.substr(size_t(sys_full_name), size_t(sys_full_name_width)));
+    if (c.real_name.empty()) {
         *error = std::string(shown) + " offset " + std::to_string(sys_full_name) + ": no caller's name";
         return false;
     }
-    c.first_name = text_at(data, sys_first_name, sys_first_name_width);
+    c.first_name = drop_door_text(data.substr(size_t(sys_first_name), size_t(sys_first_name_width)));
     char mode = data[size_t(sys_graphics_mode)];
     c.graphics_mode = mode == 'Y' || mode == '7' ? mode : 'N';
     std::string_view connect = text_at(data, sys_connect_speed, sys_speed_width);
@@ -345,8 +349,10 @@ int drop_node_of_name(std::string_view path) {
     return 1;
 }
 
-bool parse_drop_file(drop_kind kind, std::string_view shown, std::string_view data, std::string* error) {
+bool parse_drop_file(drop_kind kind, std::string_view shown, std::string_view data, std::string* error,
+                     const drop_reading& how) {
     reset_drop_caller();
+    reading = how;
     dropped_caller.kind = kind;
     bool ok = false;
     switch (kind) {
@@ -369,21 +375,25 @@ bool parse_drop_file(drop_kind kind, std::string_view shown, std::string_view da
     }
     if (!ok) return false;
     drop_caller& c = dropped_caller;
-    if (c.first_name.empty()) {
+    bool take_alias = !c.alias.empty() && (!how.real_name || c.real_name.empty());
+    c.full_name = take_alias ? c.alias.view() : c.real_name.view();
+    if (take_alias || c.first_name.empty()) {
         std::string_view whole = c.full_name.view();
         c.first_name = whole.substr(0, whole.find(' '));
     }
     return true;
 }
 
-bool read_drop_file(std::string_view path, std::string* error) {
+bool read_drop_file(std::string_view path, std::string* error, const drop_reading& how) {
     drop_kind kind = drop_kind_of(path);
     if (kind == drop_kind::unknown) return parse_drop_file(kind, path, "", error);
-    std::string data;
-    int dos_error = tool_read_file(path, data);
-    if (dos_error != 0) {
-        *error = std::string(path) + " line 1: cannot be read (" + tool_error_text(dos_error) + ")";
+    // Found in any case, as the door finds its files: a host may write door32.sys.
+    std::string host_path;
+    if (host_resolve_path(path, &host_path) != 0) host_path = path;
+    std::string data, why;
+    if (!host_read_small_file(host_path, drop_file_max_bytes, &data, &why)) {
+        *error = std::string(path) + ": cannot be read as a drop file (" + why + ")";
         return false;
     }
-    return parse_drop_file(kind, path, data, error);
+    return parse_drop_file(kind, path, data, error, how);
 }

@@ -161,7 +161,9 @@ std::string dat_text(const dat_line& row, const drop_dat_paths& paths, int com_p
 }
 
 constexpr int dat_users_line = 29;
+constexpr int dat_caller_log_line = 30;
 constexpr int dat_com_port_line = 52;
+constexpr int dat_node_line = 91;
 constexpr int dat_path_lines[] = {29, 30, 33, 41, 47};
 
 std::vector<std::string> template_lines(std::string_view text) {
@@ -204,15 +206,17 @@ void drop_reserve_template_drives(std::string_view template_text) {
     }
 }
 
-bool drop_template_dat(std::string_view template_text, const drop_dat_paths& paths, int com_port, std::string* out,
-                       std::string* error) {
+bool drop_template_dat(std::string_view template_text, const drop_dat_paths& paths, int com_port,
+                       bool replace_caller_log, std::string* out, std::string* error) {
     std::vector<std::string> lines = template_lines(template_text);
-    if (lines.size() < size_t(dat_com_port_line)) lines.resize(size_t(dat_com_port_line));
+    if (lines.size() < size_t(dat_node_line)) lines.resize(size_t(dat_node_line));
     for (size_t i = 0; i < lines.size(); i++) {
         int number = int(i + 1);
         std::string& l = lines[i];
         if (number == dat_users_line) l = paths.users;
+        else if (number == dat_caller_log_line && replace_caller_log) l = paths.caller_log;
         else if (number == dat_com_port_line) l = port_line_text(com_port);
+        else if (number == dat_node_line) l = std::to_string(dropped_caller.node);
         else if (drop_dat_path_line(number) && !l.empty() && l[0] == '/') {
             std::string dos = drop_dos_path(l);
             if (dos.empty()) {

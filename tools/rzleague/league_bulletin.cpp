@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "lintel/support/byte_fields.h"
+#include "lintel/support/inert_text.h"
 #include "platform/host_clock.h"
 #include "platform/host_files.h"
 #include "tools/common/tool_files.h"
@@ -53,6 +54,8 @@ static constexpr int board_width = 26;
 static constexpr int points_width = 9;
 static constexpr int won_width = 6;
 static constexpr std::string_view screen_top = "\x1b[40m\x1b[2J\x1b[0m";
+// The attributes the plain bulletin's first line leaves in force.
+static constexpr std::string_view plain_colour = "\x1b[0m";
 static constexpr std::string_view no_winners = "Sorry no winners yet!";
 static constexpr std::string_view green = "\x1b[0;1;32m", yellow = "\x1b[0;1;33m", magenta = "\x1b[0;1;35m",
                                   cyan = "\x1b[0;1;36m", white = "\x1b[0;1;37m";
@@ -75,8 +78,11 @@ static std::string right(std::string_view text, int width) {
     return text.size() >= size_t(width) ? std::string(text) : std::string(size_t(width) - text.size(), ' ') + std::string(text);
 }
 
-static std::string entry_line(const bulletin_entry& e) {
-    return padded(e.player.name.view(), name_width) + "  " + padded(e.board.view(), board_width) +
+// Names and boards from other boards are data: after each @ or $ of them that would open a
+// code, the colour already in force, so they show as sent and act as nothing.
+static std::string entry_line(const bulletin_entry& e, std::string_view colour_in_force) {
+    return inert_on_display(padded(e.player.name.view(), name_width), colour_in_force) + "  " +
+           inert_on_display(padded(e.board.view(), board_width), colour_in_force) +
            right(std::to_string(e.player.points), points_width) + right(std::to_string(e.player.games_won), won_width);
 }
 
@@ -109,7 +115,7 @@ static std::string build(const league_config& config, const std::vector<bulletin
            std::string(2, light_shade) + end;
     out += paint(magenta) + shade + end;
     out += paint(white) + header_line() + end;
-    for (const bulletin_entry& e : entries) out += paint(green) + entry_line(e) + end;
+    for (const bulletin_entry& e : entries) out += paint(green) + entry_line(e, colour ? green : plain_colour) + end;
     if (entries.empty()) out += paint(white) + std::string(no_winners) + end;
     return out;
 }

@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (first == "--version") {
-        std::fputs("rzqtool (Rhymaze) " RZ_VERSION "\n", stdout);
+        std::fputs("rzqtool " RZ_VERSION "\n", stdout);
         return 0;
     }
     if (!rzqtool_switch_known(first)) {

@@ -9,6 +9,8 @@
 #include "lintel/support/byte_fields.h"
 #include "lintel/support/heap_text.h"
 #include "lintel/terminal/colors.h"
+#include "platform/host_console.h"
+#include "platform/fakes/fake_line.h"
 
 using namespace control_test;
 using namespace pcboard_fixture;
@@ -315,6 +317,56 @@ TEST_F(StartupTest, FailuresEndWithExitCode99AndTheirMessage) {
         std::string seen = std::string(c.message).find("U=") != std::string::npos ? log : without_separators(log);
         EXPECT_NE(seen.find(std::string("\r\n ") + c.message + "\r\n"), std::string::npos) << log;
     }
+}
+
+// A caller's line the host gave wrongly, and a local run with nobody at a console, end the door
+// at start-up with exit 99 and the reason, never as a call whose carrier was lost.
+TEST_F(StartupTest, UnusableLineOrLocalRunWithoutConsoleEndsWithExitCode99) {
+    struct setup_case {
+        const char* name;
+        std::vector<std::string> params;
+        void (*prepare)();
+        const char* message;
+    };
+    const setup_case cases[] = {
+        {"line cannot be used", {"RZ.CNF", "C:\\PCB"},
+         [] { fake_line.open_error = "LINTEL_COM1: descriptor 9 is not open"; },
+         "Error: LINTEL_COM1: descriptor 9 is not open"},
+        {"local run, no console", {"RZ.CNF", "C:\\PCB", "LOCAL"},
+         [] {
+             host_env_override("LINTEL_CONSOLE", "none");
+             host_console.prepare();
+         },
+         "Error: Local run without a console: LINTEL_CONSOLE is none, or standard input and output are no terminal"},
+    };
+    for (const setup_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write_all();
+        std::filesystem::remove(dir.work / "$door.err");
+        EXPECT_EXIT(
+            {
+                reset_kit(dir, test_day_at(21, 5));
+                command_line_args args(c.params);
+                start_kit(args);
+                c.prepare();
+                door_startup();
+            },
+            ::testing::ExitedWithCode(99), "");
+        std::string log = read_text(dir.work / "$door.err");
+        EXPECT_NE(log.find(std::string("\r\n ") + c.message + "\r\n"), std::string::npos) << log;
+        std::string calls = dir.exists("CALLER") ? read_text(dir.pcb / "CALLER") : "";
+        EXPECT_EQ(calls.find("Carrier Lost"), std::string::npos) << calls;
+    }
+}
+
+// With a console, or the tests' in-memory one that was never prepared, a local run starts.
+TEST_F(StartupTest, LocalRunStartsWithTheInMemoryConsole) {
+    dir.write_all();
+    command_line_args args({"RZ.CNF", "C:\\PCB", "LOCAL"});
+    start_kit(args);
+    door_startup();
+    EXPECT_FALSE(host_console_unseen());
+    EXPECT_FALSE(caller.end_of_call);
 }
 
 // PCBoard's own $DOOR.BAT goes when nobody is logged in, except in the silent run modes.

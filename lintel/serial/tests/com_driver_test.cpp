@@ -201,6 +201,18 @@ TEST_F(ComDriver, ReceiveQueueTakesNoMoreThanItHoldsAndLeavesTheRestWithTheLine)
     }
 }
 
+// A caller who holds output with the queue nearly full: the byte that resumes output is still
+// read (and dropped), so that a wait for the resume never finds the line readable for ever.
+TEST_F(ComDriver, ResumeByteIsReadWhileTheQueueIsFull) {
+    open_port(false);
+    // The XOFF ends the fifth read of 512 bytes: the queue then has less room than a read.
+    const std::string typed(5 * 512 - 1, 'a');
+    fake_line.to_door = typed + "\x13" + "r" + std::string(1000, 'b');
+    for (int i = 0; i < 10; i++) ASSERT_TRUE(com_char_ready());
+    EXPECT_FALSE(com_driver.output_paused);
+    EXPECT_EQ(read_all(), typed + std::string(1000, 'b'));
+}
+
 TEST_F(ComDriver, SevenBitStrippingOnlyInTheInterruptMethod) {
     for (bool bios : {false, true}) {
         SCOPED_TRACE(bios ? "BIOS" : "interrupt");

@@ -29,8 +29,8 @@ std::string crlf_lines(const std::vector<std::string>& lines) {
 }
 
 std::string door32(const std::string& comm_type, int handle) {
-    return crlf_lines({comm_type, std::to_string(handle), "38400", "Test Host 1.0", "9", "Lee Marsh", "lee", "50",
-                       "42", "1", "4"});
+    return crlf_lines({comm_type, std::to_string(handle), "38400", "Test Host 1.0", "9", "Lee Marsh", "Night Heron",
+                       "50", "42", "1", "4"});
 }
 
 bool has(const std::vector<std::string>& list, const std::string& entry) {
@@ -123,13 +123,13 @@ TEST_F(DropCall, TheKitReadsTheDropFilesCallerFromTheSystemDirectory) {
     EXPECT_EQ(call.args, (std::vector<std::string>{"E:\\RZ.CNF", "D:\\"}));
     EXPECT_TRUE(has(call.env, "LINTEL_DRIVE_D=" + call.system_dir));
     EXPECT_TRUE(has(call.env, "LINTEL_DRIVE_E=" + door_dir.string()));
-    EXPECT_TRUE(has(call.env, "LINTEL_COM1=fd:" + handle + ",telnet"));
+    EXPECT_TRUE(has(call.env, "LINTEL_COM1=fd:" + handle + ",telnet=passive,auto"));
 
     load_in_kit(call);
     EXPECT_FALSE(caller.local_mode);
     EXPECT_FALSE(caller.local_login);
-    EXPECT_EQ(caller.user_name.view(), "Lee Marsh");
-    EXPECT_EQ(caller.first_name.view(), "Lee");
+    EXPECT_EQ(caller.user_name.view(), "Night Heron");  // the alias
+    EXPECT_EQ(caller.first_name.view(), "Night");
     EXPECT_TRUE(caller.graphics);
     EXPECT_EQ(caller.security_level, 50);
     EXPECT_EQ(caller.baud_text.view(), "38400");
@@ -141,6 +141,9 @@ TEST_F(DropCall, TheKitReadsTheDropFilesCallerFromTheSystemDirectory) {
     EXPECT_EQ(heap_view(caller.system_settings.node_name), "4");
     EXPECT_EQ(heap_view(caller.system_settings.users_path), "D:\\USERS");
     EXPECT_EQ(caller.system_dir.view(), "D:");
+    // The board as RZ.CNF names it; the caller log beside the door's files, kept after the call.
+    EXPECT_EQ(heap_view(caller.system_settings.board_name), "Test Board");
+    EXPECT_EQ(heap_view(caller.system_settings.caller_log_path), "E:\\CALLER");
 }
 
 struct line_case {
@@ -148,7 +151,8 @@ struct line_case {
     const char* drop_name;
     std::string text;      // {fd} stands for an open descriptor
     const char* com1_set;  // LINTEL_COM1 of the host, or nullptr
-    const char* com1_env;  // LINTEL_COM1 rzdrop sets, or nullptr for none
+    std::string line;      // --line
+    const char* com_env;   // the LINTEL_COMn=... rzdrop sets, or nullptr for none
     bool local;            // LOCAL given to the door
     int com_port;          // the port the kit takes from PCBOARD.DAT
 };
@@ -158,14 +162,27 @@ TEST_F(DropCall, TheCallersLineFollowsTheDropFileUnlessTheHostSetsCom1) {
                                       "QUINN", "Eastbay", "1", "30", "25", "-1"});
     std::string door_sys = crlf_lines({"COM1:", "2400", "8", "1", "2400", "Y", "Y", "Y", "Y", "SAM OKAFOR",
                                        "RIVERTON", "1", "2", "", "20", "1", "", "600", "10", "NG", "23"});
+    std::string fd = "{fd}";
     const line_case cases[] = {
-        {"telnet socket", "DOOR32.SYS", door32("2", 0), nullptr, "fd:{fd},telnet", false, 1},
-        {"serial handle", "DOOR32.SYS", door32("1", 0), nullptr, "fd:{fd}", false, 1},
-        {"local", "DOOR32.SYS", door32("0", 0), nullptr, nullptr, true, 0},
-        {"host's COM1 wins over local", "DOOR32.SYS", door32("0", 0), "stdio", nullptr, false, 1},
-        {"host's COM1 wins over a handle", "DOOR32.SYS", door32("2", 0), "stdio", nullptr, false, 1},
-        {"DORINFO's port", "DORINFO2.DEF", dorinfo, nullptr, nullptr, false, 2},
-        {"DOOR.SYS port", "DOOR.SYS", door_sys, nullptr, nullptr, false, 1},
+        {"telnet socket", "DOOR32.SYS", door32("2", 0), nullptr, "", "LINTEL_COM1=fd:{fd},telnet=passive,auto", false,
+         1},
+        {"serial handle", "DOOR32.SYS", door32("1", 0), nullptr, "", "LINTEL_COM1=fd:{fd},auto", false, 1},
+        {"socket, --line utf-8", "DOOR32.SYS", door32("2", 0), nullptr, "utf-8",
+         "LINTEL_COM1=fd:{fd},telnet=passive,utf-8", false, 1},
+        {"no descriptor: standard I/O", "DOOR32.SYS", door32("2", -1), nullptr, "", "LINTEL_COM1=stdio,auto", false,
+         1},
+        {"closed descriptor: standard I/O", "DOOR32.SYS", door32("1", 997), nullptr, "cp437",
+         "LINTEL_COM1=stdio,cp437", false, 1},
+        {"local", "DOOR32.SYS", door32("0", 0), nullptr, "", nullptr, true, 0},
+        {"host's COM1 wins over local", "DOOR32.SYS", door32("0", 0), "stdio", "", "LINTEL_COM1=stdio,auto", false,
+         1},
+        {"host's COM1 wins before a handle of -1", "DOOR32.SYS", door32("2", -1), "stdio,telnet", "",
+         "LINTEL_COM1=stdio,telnet,auto", false, 1},
+        {"host's COM1 wins before a comm type of none", "DOOR32.SYS", door32("9", -1), "stdio", "",
+         "LINTEL_COM1=stdio,auto", false, 1},
+        {"host's charset kept", "DOOR32.SYS", door32("2", 0), "stdio,utf-8", "", "LINTEL_COM1=stdio,utf-8", false, 1},
+        {"DORINFO's port", "DORINFO2.DEF", dorinfo, nullptr, "", "LINTEL_COM2=stdio,auto", false, 2},
+        {"DOOR.SYS port", "DOOR.SYS", door_sys, nullptr, "utf-8", "LINTEL_COM1=stdio,utf-8", false, 1},
     };
     int number = 0;
     for (const line_case& c : cases) {
@@ -173,21 +190,24 @@ TEST_F(DropCall, TheCallersLineFollowsTheDropFileUnlessTheHostSetsCom1) {
         environment(c.com1_set);
         std::string text = c.text;
         // door32(..., 0) wrote handle 0; the case's descriptor is the open one.
-        if (c.drop_name == std::string("DOOR32.SYS")) text = door32(text.substr(0, 1), open_fd);
+        if (c.drop_name == std::string("DOOR32.SYS") && text.substr(3, 2) == "0\r")
+            text = door32(text.substr(0, 1), open_fd);
+        drop_options o = options(c.drop_name, text);
+        o.line_options = c.line;
         std::string error;
         drop_call call;
-        ASSERT_TRUE(prepare_drop_call(options(c.drop_name, text), &call, &error)) << error;
-        std::string expected_com1 = c.com1_env ? c.com1_env : "";
-        if (size_t at = expected_com1.find("{fd}"); at != std::string::npos)
-            expected_com1.replace(at, 4, std::to_string(open_fd));
-        EXPECT_EQ(has(call.env, "LINTEL_COM1=" + expected_com1), c.com1_env != nullptr);
-        EXPECT_EQ(has_prefix(call.env, "LINTEL_COM1="), c.com1_env != nullptr);
+        ASSERT_TRUE(prepare_drop_call(o, &call, &error)) << error;
+        std::string expected = c.com_env ? c.com_env : "";
+        if (size_t at = expected.find(fd); at != std::string::npos) expected.replace(at, 4, std::to_string(open_fd));
+        std::vector<std::string> lines;
+        for (const std::string& e : call.env)
+            if (e.rfind("LINTEL_COM", 0) == 0) lines.push_back(e);
+        EXPECT_EQ(lines, c.com_env ? std::vector<std::string>{expected} : std::vector<std::string>{});
         EXPECT_EQ(call.args.size() == 3 && call.args[2] == "LOCAL", c.local);
         load_in_kit(call);
         EXPECT_EQ(caller.run_mode == 'K', c.local);  // local_defaults ran
         EXPECT_EQ(c.local ? 0 : caller.com_port, c.com_port);
         if (c.drop_name == std::string("DORINFO2.DEF")) {
-            EXPECT_EQ(heap_view(caller.system_settings.board_name), "Harbour Lights");
             EXPECT_EQ(heap_view(caller.system_settings.sysop_name), "ADA SYSOP");
             EXPECT_EQ(caller.user_name.view(), "PAT QUINN");
             EXPECT_EQ(std::string(reinterpret_cast<char*>(caller.user_record) + 25, 7), "Eastbay");
@@ -223,6 +243,7 @@ TEST_F(DropCall, ATemplateKeepsItsLinesAndDrivesButGetsTheCallsUsersAndPort) {
     EXPECT_EQ(got[29], "F:\\CALLER");
     EXPECT_EQ(got[32], "q:\\PCB\\FSEC");
     EXPECT_EQ(got[51], "COM1");
+    EXPECT_EQ(got[90], "4");  // the drop file's node
     EXPECT_EQ(got[93], "THE TEST BOARD");
     EXPECT_TRUE(has(call.env, "LINTEL_DRIVE_F=" + logs.string()));
     EXPECT_FALSE(has_prefix(call.env, "LINTEL_DRIVE_Q="));
@@ -241,6 +262,45 @@ TEST_F(DropCall, ATemplateKeepsItsLinesAndDrivesButGetsTheCallsUsersAndPort) {
     EXPECT_TRUE(tmp_is_empty());
 }
 
+// --caller-log puts the caller log where the sysop says, over the built-in's and a template's.
+TEST_F(DropCall, TheCallerLogGoesWhereCallerLogSays) {
+    fs::path logs = dir.root / "logs";
+    fs::create_directories(logs);
+    std::map<int, std::string> lines = pcboard_fixture::default_dat_lines();
+    lines[30] = "C:\\PCB\\CALLER";
+    fs::path template_path = dir.root / "T.DAT";
+    pcboard_fixture::write_file(template_path, pcboard_fixture::pcboard_dat_text(lines));
+    struct log_case {
+        bool with_template;
+        std::string caller_log;
+        const char* line_30;
+    };
+    const log_case cases[] = {
+        {false, "", "E:\\CALLER"},
+        {false, (logs / "calls.log").string(), "F:\\calls.log"},
+        {true, "", "C:\\PCB\\CALLER"},
+        {true, (logs / "calls.log").string(), "F:\\calls.log"},
+    };
+    for (const log_case& c : cases) {
+        SCOPED_TRACE(c.caller_log + (c.with_template ? " with a template" : ""));
+        environment();
+        drop_options o = options("DOOR32.SYS", door32("2", open_fd));
+        o.caller_log = c.caller_log;
+        if (c.with_template) o.dat_template = template_path.string();
+        std::string error;
+        drop_call call;
+        ASSERT_TRUE(prepare_drop_call(o, &call, &error)) << error;
+        std::string dat = pcboard_fixture::read_text(fs::path(call.system_dir) / "PCBOARD.DAT");
+        size_t at = 0;
+        for (int line = 1; line < 30; line++) at = dat.find("\r\n", at) + 2;
+        EXPECT_EQ(dat.substr(at, dat.find("\r\n", at) - at), c.line_30);
+        if (!c.caller_log.empty()) {
+            EXPECT_TRUE(has(call.env, "LINTEL_DRIVE_F=" + logs.string()));
+        }
+        host_remove_tree(call.system_dir);
+    }
+}
+
 TEST_F(DropCall, FailuresStartNothingAndLeaveNothingBehind) {
     struct failure_case {
         const char* name;
@@ -252,7 +312,7 @@ TEST_F(DropCall, FailuresStartNothingAndLeaveNothingBehind) {
     };
     const failure_case cases[] = {
         {"malformed", "DOOR32.SYS", "2\r\n", "", "", "DOOR32.SYS line 2: missing"},
-        {"handle not open", "DOOR32.SYS", door32("2", 997), "", "", "DOOR32.SYS line 2: comm handle 997 is not open"},
+        {"unknown --line option", "DOOR32.SYS", door32("2", 0), "", "", "--line: unknown option \"utf8\""},
         {"no config", "DOOR32.SYS", door32("0", 0), "/nonexistent/RZ.CNF", "", "/nonexistent/RZ.CNF: cannot be read"},
         {"no template", "DOOR32.SYS", door32("0", 0), "", "/nonexistent/PCBOARD.DAT",
          "/nonexistent/PCBOARD.DAT: cannot be read"},
@@ -264,6 +324,7 @@ TEST_F(DropCall, FailuresStartNothingAndLeaveNothingBehind) {
         drop_options o = options(c.drop_name, c.text);
         if (!c.config.empty()) o.config_file = c.config;
         o.dat_template = c.dat;
+        if (c.name == std::string("unknown --line option")) o.line_options = "utf-8,utf8";
         std::string error;
         drop_call call;
         EXPECT_FALSE(prepare_drop_call(o, &call, &error));
@@ -277,7 +338,9 @@ TEST_F(DropCall, FailuresStartNothingAndLeaveNothingBehind) {
 int fake_code = 0;
 drop_call seen_call;
 bool system_dir_seen = false;
+bool hang_up_asked = false;
 int fake_run(const host_program_call& call, std::string* error) {
+    hang_up_asked = call.hang_up_when_parent_dies;
     seen_call.args = call.args;
     seen_call.env = call.env;
     system_dir_seen = false;
@@ -295,6 +358,7 @@ TEST_F(DropCall, TheDoorsExitCodeIsRzdropsAndThePrivateDirectoryIsRemoved) {
         fake_code = code;
         EXPECT_EQ(run_rzdrop({o.drop_file, o.config_file}), code < 0 ? 2 : code);
         EXPECT_TRUE(system_dir_seen);
+        EXPECT_TRUE(hang_up_asked);  // a killed rzdrop hangs the door up
         EXPECT_TRUE(tmp_is_empty());
     }
     // A system directory named by the sysop is kept.

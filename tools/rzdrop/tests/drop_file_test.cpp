@@ -2,12 +2,17 @@
 // select a reader, and every malformed file answered with the file and line at fault.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "lintel/control/tests/pcboard_fixture.h"
 #include "platform/host_files.h"
 #include "tools/rzdrop/drop_file.h"
+#include "tools/rzdrop/drop_text.h"
 
 namespace {
 
@@ -64,12 +69,15 @@ struct read_case {
 TEST(DropFileReaders, EachKindFillsTheCallersValues) {
     using k = drop_line_kind;
     const read_case cases[] = {
-        {"DOOR32.SYS", door32(), "Lee Marsh", "Lee", "", 50, 42, 23, 4, 99999, 'Y', k::telnet, 0, 5, "", ""},
-        {"door32.sys", door32("1"), "Lee Marsh", "Lee", "", 50, 42, 23, 4, 99999, 'Y', k::handle, 0, 5, "", ""},
-        {"DOOR32.SYS", door32("0"), "Lee Marsh", "Lee", "", 50, 42, 23, 4, 99999, 'Y', k::local, 0, 5, "", ""},
+        {"DOOR32.SYS", door32(), "lee", "lee", "", 50, 42, 23, 4, 99999, 'Y', k::telnet, 0, 5, "", ""},
+        {"door32.sys", door32("1"), "lee", "lee", "", 50, 42, 23, 4, 99999, 'Y', k::handle, 0, 5, "", ""},
+        {"DOOR32.SYS", door32("0"), "lee", "lee", "", 50, 42, 23, 4, 99999, 'Y', k::local, 0, 5, "", ""},
         {"DOOR32.SYS", crlf_lines({"2", "5", "0", "x", "1", "", "alias", "10", "5", "0", "1"}), "alias", "alias",
          "", 10, 5, 23, 1, 0, 'N', k::telnet, 0, 5, "", ""},
-        {"DOOR.SYS", door_sys(), "Sam Okafor", "Sam", "Riverton, OR", 45, 59, 30, 2, 38400, 'Y', k::com, 1, -1, "",
+        // A host that shares no socket writes -1: judged with the line, not here.
+        {"DOOR32.SYS", crlf_lines({"2", "-1", "0", "x", "1", "Lee", "", "1", "1", "1", "1"}), "Lee", "Lee", "", 1,
+         1, 23, 1, 0, 'Y', k::telnet, 0, -1, "", ""},
+        {"DOOR.SYS", door_sys(), "Sammy", "Sammy", "Riverton, OR", 45, 59, 30, 2, 38400, 'Y', k::com, 1, -1, "",
          "Ada Sysop"},
         {"Door.Sys", door_sys(21, "COM0:"), "Sam Okafor", "Sam", "Riverton, OR", 45, 59, 30, 2, 38400, 'Y',
          k::local, 0, -1, "", ""},
@@ -109,7 +117,7 @@ TEST(DropFileReaders, EachKindFillsTheCallersValues) {
 }
 
 TEST(DropFileReaders, LongValuesAreCutAndLfLineEndsAndAnEndMarkAreRead) {
-    std::string text = "1\n3\n2400\nx\n1\n" + std::string(40, 'N') + "\nalias\n300\n99999\n7\n900\n\x1a junk";
+    std::string text = "1\n3\n2400\nx\n1\n" + std::string(40, 'N') + "\n\n300\n99999\n7\n900\n\x1a junk";
     std::string error;
     ASSERT_TRUE(parse_drop_file(drop_kind::door32_sys, "DOOR32.SYS", text, &error)) << error;
     EXPECT_EQ(dropped_caller.full_name.view(), std::string(25, 'N'));
@@ -147,10 +155,14 @@ TEST(DropFileReaders, MalformedFilesNameTheFileAndTheLine) {
         {"DOOR32.SYS", door32("telnet"), "DOOR32.SYS line 1: the comm type is not a number: \"telnet\""},
         {"DOOR32.SYS", door32("3"), "DOOR32.SYS line 1: comm type 3 is none of 0 (local), 1 (serial), 2 (telnet)"},
         {"DOOR32.SYS", door32("2", "high"), "DOOR32.SYS line 8: the security level is not a number: \"high\""},
-        {"DOOR32.SYS", crlf_lines({"2", "-1", "0", "x", "1", "Lee", "", "1", "1", "1", "1"}),
-         "DOOR32.SYS line 2: comm handle -1 is not a descriptor"},
         {"DOOR32.SYS", crlf_lines({"2", "5", "0", "x", "1", "", "", "1", "1", "1", "1"}),
          "DOOR32.SYS line 6: no caller's name"},
+        // Names of control codes only are left empty.
+        {"DOOR32.SYS", crlf_lines({"2", "5", "0", "x", "1", "\x07\x1b", std::string(1, '\0'), "1", "1", "1", "1"}),
+         "DOOR32.SYS line 6: no caller's name"},
+        {"DORINFO1.DEF", crlf_lines({"B", "A", "S", "COM1", "19200 BAUD,N,8,1", "0", "\x7f", "\x01", "x", "1", "1",
+                                     "1", "1"}),
+         "DORINFO1.DEF line 7: no caller's name"},
         {"DOOR.SYS", door_sys(20), "DOOR.SYS line 21: missing (the file ends after 20 lines of 21)"},
         {"DOOR.SYS", door_sys(52, "LPT1:"), "DOOR.SYS line 1: not a COM port from COM0 to COM8: \"LPT1:\""},
         {"DORINFO1.DEF", dorinfo(12), "DORINFO1.DEF line 13: missing (the file ends after 12 lines of 13)"},
@@ -167,12 +179,104 @@ TEST(DropFileReaders, MalformedFilesNameTheFileAndTheLine) {
     }
 }
 
-// Like every other unreadable drop file, a missing one is named with its path and line.
-TEST(DropFileReaders, AFileThatIsMissingIsNamedWithItsPathAndLine) {
+// The public name is the alias wherever the file gives one; --real-name takes the real name,
+// and either falls back on the other when it is blank.
+TEST(DropFileReaders, TheAliasIsTheNameUnlessTheRealNameIsAsked) {
+    struct alias_case {
+        const char* name;
+        std::string data;
+        bool real_name;
+        const char* full_name;
+        const char* first_name;
+    };
+    std::string both = crlf_lines({"2", "5", "0", "x", "1", "Jonathan Q Public", "The Dark Knight", "1", "1", "1", "1"});
+    std::string no_alias = crlf_lines({"2", "5", "0", "x", "1", "Jonathan Q Public", " ", "1", "1", "1", "1"});
+    std::string no_real = crlf_lines({"2", "5", "0", "x", "1", "", "The Dark Knight", "1", "1", "1", "1"});
+    const alias_case cases[] = {
+        {"DOOR32.SYS", both, false, "The Dark Knight", "The"},
+        {"DOOR32.SYS", both, true, "Jonathan Q Public", "Jonathan"},
+        {"DOOR32.SYS", no_alias, false, "Jonathan Q Public", "Jonathan"},
+        {"DOOR32.SYS", no_real, true, "The Dark Knight", "The"},
+        {"DOOR.SYS", door_sys(), false, "Sammy", "Sammy"},
+        {"DOOR.SYS", door_sys(), true, "Sam Okafor", "Sam"},
+        {"DOOR.SYS", door_sys(35), false, "Sam Okafor", "Sam"},  // the file ends before the alias
+        {"DORINFO1.DEF", dorinfo(), false, "PAT QUINN", "PAT"},  // no alias in the layout
+        {"PCBOARD.SYS", pcboard_sys(), false, "JOHN SMITH", "JOHN"},
+    };
+    int number = 0;
+    for (const alias_case& c : cases) {
+        SCOPED_TRACE(std::to_string(++number) + " " + c.name + (c.real_name ? " --real-name" : ""));
+        std::string error;
+        drop_reading how;
+        how.real_name = c.real_name;
+        ASSERT_TRUE(parse_drop_file(drop_kind_of(c.name), c.name, c.data, &error, how)) << error;
+        EXPECT_EQ(dropped_caller.full_name.view(), c.full_name);
+        EXPECT_EQ(dropped_caller.first_name.view(), c.first_name);
+    }
+}
+
+// Names reach the door without control codes, and in code page 437 when a host wrote UTF-8.
+TEST(DropFileReaders, NamesAreBlankedOfControlCodesAndUtf8BecomesCodePage437) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"\x07" "Bob", "Bob"},
+        {"\x1b[2JBob", "[2JBob"},
+        {std::string("\0Bob\x7f Smith", 11), "Bob  Smith"},
+        {"Jos\xc3\xa9 M\xc3\xbcller", "Jos\x82 M\x81ller"},  // UTF-8 é ü
+        {"Jos\x82", "Jos\x82"},                                  // code page 437 already
+        {"\xe2\x96\x91 \xe6\x9d\x8e", "\xb0 ?"},                   // ░ is in code page 437, 李 is not
+        {"\xc3\x28", "\xc3("},                                   // not UTF-8: kept as it is
+    };
+    for (const auto& [raw, door] : cases) {
+        std::string error;
+        ASSERT_TRUE(parse_drop_file(drop_kind::door32_sys, "DOOR32.SYS",
+                                    crlf_lines({"2", "5", "0", "x", "1", raw, "", "1", "1", "1", "1"}), &error))
+            << error;
+        EXPECT_EQ(dropped_caller.full_name.view(), door) << raw;
+    }
+}
+
+// rzdrop's messages reach the host's log as valid UTF-8, one line each.
+TEST(DropText, MessagesAreUtf8FromCodePage437OnOneLine) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"/srv/caf\xc3\xa9/DOOR32.SYS", "/srv/caf\xc3\xa9/DOOR32.SYS"},  // a UTF-8 host path stays
+        {"line 6: \"Jos\x82 \xb0\"", "line 6: \"Jos\xc3\xa9 \xe2\x96\x91\""},
+        {"a\nb\rc\x1b[2J", "a?b?c?[2J"},
+    };
+    for (const auto& [text, logged] : cases) EXPECT_EQ(drop_log_text(text), logged) << text;
+}
+
+// What is no small regular file is refused before a byte of it is read: one clear reason.
+TEST(DropFileReaders, OnlySmallRegularFilesAreRead) {
     reset_host_files();
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("rzdrop-read-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "fifo");
+    fs::create_directories(dir / "big");
+    fs::create_directories(dir / "loop");
+    fs::create_directories(dir / "zero");
+    ASSERT_EQ(mkfifo((dir / "fifo" / "DOOR32.SYS").c_str(), 0600), 0);
+    pcboard_fixture::write_file(dir / "big" / "DOOR32.SYS", std::string(1 << 20, 'x'));
+    fs::create_symlink(dir / "loop" / "DOOR32.SYS", dir / "loop" / "DOOR32.SYS");
+    fs::create_symlink("/dev/zero", dir / "zero" / "DOOR32.SYS");
+    const std::pair<const char*, const char*> cases[] = {
+        {"fifo", "not a regular file but a FIFO"},
+        {"big", "1048576 bytes, more than 8192"},
+        {"loop", "too many levels of symbolic links"},
+        {"zero", "not a regular file but a character device"},
+        {"missing", "no such file or directory"},
+    };
+    for (const auto& [sub, why] : cases) {
+        std::string path = (dir / sub / "DOOR32.SYS").string();
+        std::string error;
+        EXPECT_FALSE(read_drop_file(path, &error));
+        EXPECT_EQ(error, path + ": cannot be read as a drop file (" + why + ")");
+    }
+    // Found in any case, as a host may write it.
+    pcboard_fixture::write_file(dir / "door32.sys", door32());
     std::string error;
-    EXPECT_FALSE(read_drop_file("/nonexistent/rz/DOOR32.SYS", &error));
-    EXPECT_EQ(error.rfind("/nonexistent/rz/DOOR32.SYS line 1: cannot be read (", 0), 0u) << error;
+    EXPECT_TRUE(read_drop_file((dir / "DOOR32.SYS").string(), &error)) << error;
+    fs::remove_all(dir);
 }
 
 }  // namespace

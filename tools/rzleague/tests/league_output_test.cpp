@@ -116,6 +116,29 @@ TEST(league_bulletin_file, both_files_list_all_boards_best_first_with_names_blan
         for (char c : *file) EXPECT_FALSE(c == 7 || c == 127) << "a control code reached the bulletin";
 }
 
+// Names from other boards that spell codes and macros show as sent on any screen and leave
+// no code in either bulletin for the door's or a BBS's display-file reader to act on.
+TEST(league_bulletin_file, names_that_spell_codes_act_as_nothing) {
+    league_site site;
+    site.dir.write("rz.usr", usr_record("SYSOP", 0));
+    const char* hostile[] = {"@X8F@CLS@@BEEP@ EVIL", "@WAIT@@WAIT@", "$NONSTOP$"};
+    site.deliver("b.rzl", packet_from("1:1/2", 1, {player(hostile[0], 900), player(hostile[1], 800), player(hostile[2], 700)}, site.b));
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(import_packets(site.config), 0);
+    ASSERT_EQ(write_league_bulletin(site.config), 0);
+    testing::internal::GetCapturedStderr();
+    for (const char* name : {"league.blt", "league.bltg"}) {
+        std::string file = slurp(site.dir.path / name);
+        for (std::string_view code : {"@X", "@CLS@", "@BEEP@", "@WAIT@", "$NONSTOP$"})
+            EXPECT_EQ(file.find(code), std::string::npos) << name << " " << code;
+        // What a screen shows: the file without the colour sequences put after the delimiters.
+        std::string shown = file;
+        for (std::string_view colour : {"\x1b[0;1;32m", "\x1b[0m"})
+            for (size_t at; (at = shown.find(colour)) != std::string::npos;) shown.erase(at, colour.size());
+        for (const char* typed : hostile) EXPECT_NE(shown.find(typed), std::string::npos) << name << " " << typed;
+    }
+}
+
 TEST(league_bulletin_file, no_points_anywhere_says_so) {
     league_site site;
     site.dir.write("rz.usr", usr_record("SYSOP", 0));

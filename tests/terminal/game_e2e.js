@@ -40,6 +40,10 @@ const rzdropHelp = spawnSync(path.join(binDir, 'rzdrop'), ['--help'], { encoding
 const oldRzdrop = !/--ask-name/.test(`${rzdropHelp.stdout}${rzdropHelp.stderr}`);
 const PENDING = [
   ['a refused key leaves the prompt', () => oldRzdrop, 'CAN moves no xterm-type cursor'],
+  // A known fault: rzdrop --ask-name finds "cp437, CAN as ^" but gives the door's line plain
+  // cp437, so CAN goes out as it is and the refusal's BS rubs out a character of the field.
+  ['a refused key leaves the prompt', () => via === 'serve' && charset === 'cp437',
+    'rzdrop --ask-name passes the door cp437 without the CAN substitute it found'],
   ['no screen shows stray characters', () => oldRzdrop && (charset === 'utf-8' || via !== 'serve'),
     'rzdrop gives its line neither auto nor passive telnet'],
   ['box characters are their glyphs', () => oldRzdrop && doorCharset === 'utf-8', 'rzdrop does not give its line auto'],

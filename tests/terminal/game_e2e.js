@@ -33,19 +33,13 @@ if (!['serve', 'relay', 'host'].includes(via) || !['utf-8', 'cp437'].includes(ch
 // The terminal as the door sees it.
 const doorCharset = via === 'host' ? 'cp437' : charset;
 
-// Checks that wait for work on the line and rzdrop, in the runs they fail in today: run and
-// reported, not failing the test.
+// Checks that fail for a known fault of another part, in the runs it shows in: run and
+// reported, not counted.
 const PENDING = [
-  ['a refused key leaves the prompt', () => true, 'CAN moves no xterm-type cursor; auto mends it, and rzdrop does not give it yet'],
-  ['no screen shows stray characters', () => charset === 'utf-8' || via !== 'serve',
-    'rzdrop gives its line neither auto nor passive telnet yet'],
-  ['box characters are their glyphs', () => doorCharset === 'utf-8', 'rzdrop does not give its line auto yet'],
-  ['no negotiation byte', () => via !== 'serve', 'rzdrop does not give a socket a passive telnet line yet'],
-  ['the title stands as its file has it', () => via !== 'serve', 'rzdrop does not give a socket a passive telnet line yet'],
-  ['the name prompt ends at every Enter', () => charset === 'cp437', 'scripts/serve reads the name up to LF'],
-  ['the terminal is asked', () => true, 'rzdrop does not give its line auto yet'],
-  ['the door names the terminal it found', () => true, 'rzdrop does not give its line auto yet'],
-  ['a key typed ahead is kept', () => via === 'serve' && charset === 'cp437', 'scripts/serve reads the name up to LF'],
+  // rzdrop --ask-name finds "cp437, CAN as ^" but gives the door's line plain cp437, so CAN
+  // goes out as it is and the refusal's BS rubs out a character of the field.
+  ['a refused key leaves the prompt', () => via === 'serve' && charset === 'cp437',
+    'rzdrop --ask-name passes the door cp437 without the CAN substitute it found'],
 ];
 function pendingWhy(name) {
   const p = PENDING.find(([n, when]) => n === name && when());

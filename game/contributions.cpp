@@ -37,7 +37,7 @@ static void read_answer(cstr<255>& answer, int max_length) {
 static cstr<40> without_commas(const cstr<255>& text) {
     cstr<40> out(text);
     for (int i = 1; i <= out.size(); i++)
-        if (out.at(i) == ',') out.set_at(i, ' ');
+        if (out.at1(i) == ',') out.set_at1(i, ' ');
     return out;
 }
 

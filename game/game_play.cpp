@@ -29,7 +29,7 @@ static void put_pair_line(std::string_view colour_macro) {
     put_centred_line(colour_macro, pair);
 }
 
-static bool fully_uncovered(const cstr<255>& masked) { return masked.find_char('*') == 0; }
+static bool fully_uncovered(const cstr<255>& masked) { return masked.find_char1('*') == 0; }
 
 static void show_game_screen() {
     clear_screen();
@@ -166,7 +166,7 @@ void pick_letters() {
 static void reveal_in(const cstr<255>& word, cstr<255>& masked, std::string_view letter) {
     if (letter.size() != 1) return;
     for (int i = 1; i <= word.size(); i++)
-        if (word.at(i) == uint8_t(letter[0])) masked.set_at(i, letter[0]);
+        if (word.at1(i) == uint8_t(letter[0])) masked.set_at1(i, letter[0]);
 }
 
 void reveal_letter(std::string_view letter) {

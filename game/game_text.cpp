@@ -9,14 +9,14 @@ void centre_text(cstr<255>& text, int width) {
     if (lead <= 0) return;
     cstr<255> blanks;
     for (int i = 0; i < lead; i++) blanks.append_char(' ');
-    text.insert(1, blanks);
+    text.insert1(1, blanks);
 }
 
 cstr<40> upper_text(std::string_view text) {
     cstr<40> out(text);
     for (int i = 1; i <= out.size(); i++) {
-        uint8_t c = out.at(i);
-        if (c >= 'a' && c <= 'z') out.set_at(i, char(c - 32));
+        uint8_t c = out.at1(i);
+        if (c >= 'a' && c <= 'z') out.set_at1(i, char(c - 32));
     }
     return out;
 }

@@ -96,7 +96,7 @@ void kit_init() {
     if (param_count() >= 3) {
         cstr<127> mode = param_string(3);
         caller.run_mode = char(mode.first());
-        caller.no_pause_mode = mode.size() == 2 && mode.at(2) == 'G';
+        caller.no_pause_mode = mode.size() == 2 && mode.at1(2) == 'G';
     }
 
     savestr(caller.system_settings.caller_log_path, "");

@@ -99,15 +99,15 @@ constexpr dat_line dat_lines[] = {
 // The serial port of line 52: a fourth character E (NONE) is no port, a digit is its
 // number; anything else (a short or garbled line) is no port either.
 int16_t com_port_of(const cstr<255>& line) {
-    uint8_t c = line.at(4);
+    uint8_t c = line.at1(4);
     if (c >= '0' && c <= '9') return int16_t(c - '0');
     return 0;
 }
 
 void check_version_line(const cstr<255>& line) {
-    if (line.at(21) != '1' || line.at(22) != '4')
+    if (line.at1(21) != '1' || line.at1(22) != '4')
         local_write("Warning: not tested with this version of PCBoard!\r\n");
-    caller.system_settings.pcboard_14_5 = line.at(24) >= '5';
+    caller.system_settings.pcboard_14_5 = line.at1(24) >= '5';
 }
 
 }  // namespace

@@ -38,11 +38,11 @@ int after_logon(int minute_of_day) {
 // Characters from..from+1 of the event time (fewer at the text's end) as a number; a
 // part that is empty or holds anything but digits counts 0.
 int two_digit_field(int from) {
-    cstr<7> part = caller.system_settings.event_time.substr(from, 2);
+    cstr<7> part = caller.system_settings.event_time.substr1(from, 2);
     if (part.empty()) return 0;
     int value = 0;
     for (int pos = 1; pos <= part.size(); pos++) {
-        uint8_t c = part.at(pos);
+        uint8_t c = part.at1(pos);
         if (c < '0' || c > '9') return 0;
         value = value * 10 + (c - '0');
     }

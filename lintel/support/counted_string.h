@@ -48,27 +48,31 @@ struct cstr {
     std::string_view view() const { return std::string_view(chars, length <= N ? length : N); }
     operator std::string_view() const { return view(); }
 
-    // 1-based character as an unsigned byte; 0 outside the text.
+    // Positions count from 1, as in DOS Pascal: the first character is 1 and 0 means none.
+    // The procedures that take or give a position end in 1, so that none of them reads as
+    // std::string's 0-based procedure of the same name.
+
+    // The character at pos as an unsigned byte; 0 outside the text.
     // (Every bound names N, so that the compiler never folds two capacities into one body
     // and then misjudges the array bounds.)
-    uint8_t at(int pos) const { return (pos >= 1 && pos <= length && pos <= N) ? uint8_t(chars[pos - 1]) : 0; }
-    uint8_t first() const { return at(1); }
-    uint8_t last() const { return at(length); }
-    // Sets the 1-based character; positions outside the text are ignored.
-    void set_at(int pos, char c) { if (pos >= 1 && pos <= length && pos <= N) chars[pos - 1] = c; }
+    uint8_t at1(int pos) const { return (pos >= 1 && pos <= length && pos <= N) ? uint8_t(chars[pos - 1]) : 0; }
+    uint8_t first() const { return at1(1); }
+    uint8_t last() const { return at1(length); }
+    // Sets the character at pos; positions outside the text are ignored.
+    void set_at1(int pos, char c) { if (pos >= 1 && pos <= length && pos <= N) chars[pos - 1] = c; }
 
     // Keeps the first n characters (nothing happens when the text is shorter).
     void cut(int n) { if (n < 0) n = 0; if (n < length) length = uint8_t(n); }
-    // Removes count characters from the 1-based position pos, as DOS Pascal's Delete.
-    void erase(int pos, int count) {
+    // Removes count characters from pos on, as DOS Pascal's Delete.
+    void erase1(int pos, int count) {
         if (pos < 1 || pos > length || count <= 0) return;
         int tail = length - (pos - 1);
         if (count > tail) count = tail;
         std::memmove(chars + pos - 1, chars + pos - 1 + count, size_t(tail - count));
         length = uint8_t(length - count);
     }
-    // Inserts s before the 1-based position pos; the result is cut to the capacity.
-    void insert(int pos, std::string_view s) {
+    // Inserts s before pos; the result is cut to the capacity.
+    void insert1(int pos, std::string_view s) {
         if (pos < 1) pos = 1;
         if (pos > length + 1) pos = length + 1;
         char tmp[N];
@@ -80,21 +84,21 @@ struct cstr {
         std::memcpy(chars, tmp, size_t(n));
         length = uint8_t(n);
     }
-    // The count characters from the 1-based position pos, as DOS Pascal's Copy.
-    cstr substr(int pos, int count) const {
+    // The count characters from pos on, as DOS Pascal's Copy.
+    cstr substr1(int pos, int count) const {
         cstr out;
         if (pos < 1 || pos > length || count <= 0) return out;
         int tail = length - (pos - 1);
         out.assign(std::string_view(chars + pos - 1, size_t(count < tail ? count : tail)));
         return out;
     }
-    // 1-based position of the first occurrence of s, 0 when absent (Pascal's Pos).
-    int find(std::string_view s) const {
+    // Position of the first occurrence of s, 0 when absent (Pascal's Pos).
+    int find1(std::string_view s) const {
         if (s.empty()) return 0;
         size_t p = view().find(s);
         return p == std::string_view::npos ? 0 : int(p) + 1;
     }
-    int find_char(char c) const {
+    int find_char1(char c) const {
         for (int i = 0; i < length; i++) if (chars[i] == c) return i + 1;
         return 0;
     }

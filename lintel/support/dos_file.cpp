@@ -97,7 +97,7 @@ cstr<100> last_file_operation() {
 bool set_file_name(std::string_view name) {
     cstr<64> cut(name);
     int n = cut.size();
-    while (n > 0 && cut.at(n) <= 32) n--;
+    while (n > 0 && cut.at1(n) <= 32) n--;
     cut.cut(n);
     current_file_name = cut;
     return !current_file_name.empty();

@@ -23,7 +23,7 @@ cstr<50> path_directory(std::string_view path) {
     cstr<50> text(path);
     int end = 0;
     for (int i = 1; i <= text.size(); i++)
-        if (text.at(i) == '\\' || (i == 2 && text.at(i) == ':')) end = i;
+        if (text.at1(i) == '\\' || (i == 2 && text.at1(i) == ':')) end = i;
     text.cut(end);
     if (text.size() > 0 && text.last() == '\\') text.cut(text.size() - 1);
     return text;
@@ -33,13 +33,13 @@ cstr<50> strip_directory(std::string_view path) {
     cstr<50> original(path);
     cstr<50> text(path);
     for (int i = 1; i <= text.size(); i++)
-        if (text.at(i) == '/') text.set_at(i, '\\');
-    bool has_drive_or_root = text.size() <= 2 || text.at(2) == ':' || text.at(1) == '\\';
-    if (!has_drive_or_root || text.at(1) < 'A') return original;
+        if (text.at1(i) == '/') text.set_at1(i, '\\');
+    bool has_drive_or_root = text.size() <= 2 || text.at1(2) == ':' || text.at1(1) == '\\';
+    if (!has_drive_or_root || text.at1(1) < 'A') return original;
     int start = 0;
     for (int i = 1; i <= text.size(); i++)
-        if (text.at(i) == '\\' || text.at(i) == ':') start = i;
-    return text.substr(start + 1, text.size() - start);
+        if (text.at1(i) == '\\' || text.at1(i) == ':') start = i;
+    return text.substr1(start + 1, text.size() - start);
 }
 
 namespace {
@@ -48,9 +48,9 @@ constexpr int name_max = 12;
 
 bool match_from(const cstr<13>& pattern, int p, const cstr<13>& name, int n) {
     for (;;) {
-        if (p > pattern.size()) return name.at(n) == ' ';
-        uint8_t pc = pattern.at(p);
-        uint8_t nc = name.at(n);
+        if (p > pattern.size()) return name.at1(n) == ' ';
+        uint8_t pc = pattern.at1(p);
+        uint8_t nc = name.at1(n);
         if (pc == nc) {
             p++;
             n++;
@@ -64,7 +64,7 @@ bool match_from(const cstr<13>& pattern, int p, const cstr<13>& name, int n) {
         }
         if (pc != '*') return false;
         if (p == pattern.size()) return true;
-        for (int k = n; name.at(k) != ' ' && k <= name.size(); k++)
+        for (int k = n; name.at1(k) != ' ' && k <= name.size(); k++)
             if (match_from(pattern, p + 1, name, k)) return true;
         return false;
     }

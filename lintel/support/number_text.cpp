@@ -91,9 +91,9 @@ cstr<128> insert_commas(std::string_view number) {
     if (digits_end > 0 && text.last() == 'k') digits_end--;
     for (int i = 1; i <= digits_end; i++) {
         int to_right = digits_end - i + 1;
-        uint8_t before = text.at(i - 1);
+        uint8_t before = text.at1(i - 1);
         if (i > 1 && to_right % 3 == 0 && before >= '0' && before <= '9') out.append_char(',');
-        out.append_char(char(text.at(i)));
+        out.append_char(char(text.at1(i)));
     }
     if (digits_end < text.size()) out.append_char('k');
     return out;

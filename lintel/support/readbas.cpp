@@ -105,7 +105,7 @@ void readbas_line(cstr<255>& destination, int n) {
     readbas_raw_line(destination, n);
     if (destination == end_of_data_text) return;
     trim_left(destination);
-    int comment = destination.find_char(readbas_comment_char);
+    int comment = destination.find_char1(readbas_comment_char);
     if (comment) {
         destination.cut(comment - 1);
         trim_right(destination);
@@ -130,7 +130,7 @@ void readbas_item(cstr<255>& destination, int n) {
     // LF also ends an item, so that files saved with bare LF line ends read the same.
     while (c != ',' && c != 13 && c != 10 && c != ctrl_z) {
         if (destination.size() < n) destination.append_char(char(c));
-        else destination.set_at(destination.size(), char(c));
+        else destination.set_at1(destination.size(), char(c));
         c = text_read_char(readbas_file);
     }
     if (c == 13 && text_peek_char(readbas_file) == 10) text_read_char(readbas_file);
@@ -157,14 +157,14 @@ void readbas_int_line(int16_t& value) {
     value = 0;
     int i = 1;
     bool negative = false;
-    if (line.at(1) == '-' || line.at(1) == '+') {
-        negative = line.at(1) == '-';
+    if (line.at1(1) == '-' || line.at1(1) == '+') {
+        negative = line.at1(1) == '-';
         i = 2;
     }
     if (i > line.size()) return;
     int32_t n = 0;
     for (; i <= line.size(); i++) {
-        uint8_t c = line.at(i);
+        uint8_t c = line.at1(i);
         if (c < '0' || c > '9') return;
         n = n * 10 + (c - '0');
         if (n > 32768) return;

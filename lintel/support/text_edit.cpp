@@ -33,11 +33,11 @@ void replace_all_in(cstr<255>& text, std::string_view pattern, std::string_view 
     cstr<128> what(pattern), with(replacement);
     if (what.empty()) return;
     for (int done = 0; done < replace_all_limit; done++) {
-        int at = text.find(what);
+        int at = text.find1(what);
         if (at == 0) return;
-        cstr<255> next(text.view().substr(0, size_t(at - 1)));
+        cstr<255> next = text.substr1(1, at - 1);
         next.append(with);
-        next.append(text.view().substr(size_t(at - 1 + what.size())));
+        next.append(text.substr1(at + what.size(), text.size()));
         text = next;
     }
 }

@@ -16,21 +16,21 @@ cstr<80> fixed_width(std::string_view text, int width);
 template <int N>
 void trim_right(cstr<N>& text) {
     int n = text.size();
-    while (n > 0 && text.at(n) <= 32) n--;
+    while (n > 0 && text.at1(n) <= 32) n--;
     text.cut(n);
 }
 template <int N>
 void trim_left(cstr<N>& text) {
     int n = 0;
-    while (n < text.size() && text.at(n + 1) <= 32) n++;
-    text.erase(1, n);
+    while (n < text.size() && text.at1(n + 1) <= 32) n++;
+    text.erase1(1, n);
 }
 // Letters a to z become A to Z; every other byte stays.
 template <int N>
 void upper_case(cstr<N>& text) {
     for (int i = 1; i <= text.size(); i++) {
-        uint8_t c = text.at(i);
-        if (c >= 'a' && c <= 'z') text.set_at(i, char(c - 32));
+        uint8_t c = text.at1(i);
+        if (c >= 'a' && c <= 'z') text.set_at1(i, char(c - 32));
     }
 }
 // The text upper-cased, as a copy.

@@ -89,10 +89,10 @@ bool choose_file(std::string_view name, cstr<50>& chosen) {
         full.append(suffixes[i]);
         split_name parts = split_dos_name(full);
         int longer_than = suffixes[i].view().starts_with('G') ? 4 : 3;
-        if (parts.base.size() > longer_than && parts.base.at(3) > '9') {
+        if (parts.base.size() > longer_than && parts.base.at1(3) > '9') {
             cstr<64> variant = parts.base;
-            variant.erase(1, security_text_length);
-            variant.insert(1, level);
+            variant.erase1(1, security_text_length);
+            variant.insert1(1, level);
             if (try_candidate(parts, variant, chosen)) return true;
         }
         if (try_candidate(parts, parts.base, chosen)) return true;
@@ -161,12 +161,12 @@ void apply_help_rules(display_state& d) {
     const cstr<255>& line = d.line;
     if (line.first() == ':') {
         if (d.showing) return;
-        std::string_view header = line.view().substr(1);
+        std::string_view header = line.view().substr(1);  // after the ':'
         if (header.substr(0, size_t(d.help_topic.size())) == d.help_topic.view()) {
             d.showing = true;
             d.help_topic = header;
         }
-    } else if (line.first() == '~' && line.at(2) == '~') {
+    } else if (line.first() == '~' && line.at1(2) == '~') {
         if (!d.showing) return;
         pause_for_enter();
         // A call that ended at the pause must not go round the file again.
@@ -185,7 +185,7 @@ void apply_help_rules(display_state& d) {
 
 // A ";" that starts a line of a log-off file is shown as a blank; inside a long line it stays.
 void blank_leading_semicolon(display_state& d) {
-    if (!d.continues_line && d.line.first() == ';') d.line.set_at(1, ' ');
+    if (!d.continues_line && d.line.first() == ';') d.line.set_at1(1, ' ');
 }
 
 // Sends the assembled line (no line end) and empties it.
@@ -224,8 +224,8 @@ void append_byte(display_state& d, uint8_t c) {
     d.line.append_char(char(c));
     int n = d.line.size();
     // Colour codes become sequences as soon as they are complete, before macros see them.
-    if (n >= 4 && d.line.at(n - 3) == '@' && d.line.at(n - 2) == 'X') {
-        cstr<4> code = d.line.substr(n - 3, 4);
+    if (n >= 4 && d.line.at1(n - 3) == '@' && d.line.at1(n - 2) == 'X') {
+        cstr<4> code = d.line.substr1(n - 3, 4);
         d.line.cut(n - 4);
         d.line.append(x_color_code(code));
     }

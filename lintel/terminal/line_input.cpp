@@ -75,8 +75,8 @@ bool is_separator(uint8_t c) { return c < 33 || c == ';' || c == ','; }
 // The key from the sources that are read without waiting: type-ahead, then the input file.
 bool take_queued_key(uint8_t& key) {
     if (!type_ahead.empty()) {
-        key = uint8_t(type_ahead.view()[0]);
-        type_ahead.erase(1, 1);
+        key = type_ahead.first();
+        type_ahead.erase1(1, 1);
         return true;
     }
     // At its end the input file closes itself and waiting goes on.
@@ -270,7 +270,7 @@ cstr<128> split_word(cstr<255>& text) {
     trim_right(text);
     int end = 0;
     for (int i = 1; i <= text.size(); i++) {
-        if (is_separator(text.at(i))) {
+        if (is_separator(text.at1(i))) {
             end = i;
             break;
         }
@@ -280,8 +280,8 @@ cstr<128> split_word(cstr<255>& text) {
         word = text;
         text.clear();
     } else {
-        word = text.view().substr(0, size_t(end - 1));
-        text.erase(1, end);
+        word = text.substr1(1, end - 1);
+        text.erase1(1, end);
     }
     return word;
 }

@@ -47,18 +47,18 @@ struct work_buffer {
         return false;
     }
     // 1-based position of the first occurrence made only of the text's own bytes; 0 if none.
-    int find(std::string_view name) const {
+    int find1(std::string_view name) const {
         if (name.empty()) return 0;
         std::string_view all = text.view();
         for (size_t p = all.find(name); p != std::string_view::npos; p = all.find(name, p + 1))
             if (!marked(int(p) + 1, int(name.size()))) return int(p) + 1;
         return 0;
     }
-    uint8_t at(int pos) const { return text.at(pos); }
+    uint8_t at1(int pos) const { return text.at1(pos); }
     bool own_byte(int pos) const { return pos >= 1 && pos <= text.size() && !from_value[pos - 1]; }
     // Replaces length bytes from the 1-based at by with (marked as value when it is one); the
     // buffer keeps its first 255 characters.
-    void replace(int at, int length, std::string_view with, bool is_value = true) {
+    void replace1(int at, int length, std::string_view with, bool is_value = true) {
         cstr<255> next;
         bool marks[255] = {};
         auto take = [&](std::string_view part, const bool* part_marks, bool mark) {
@@ -82,9 +82,9 @@ struct work_buffer {
 void replace_all(work_buffer& work, std::string_view name, std::string_view value) {
     macro_text with(value);
     for (int done = 0; done < replace_all_limit; done++) {
-        int at = work.find(name);
+        int at = work.find1(name);
         if (!at) return;
-        work.replace(at, int(name.size()), with);
+        work.replace1(at, int(name.size()), with);
     }
 }
 
@@ -296,7 +296,7 @@ constexpr macro_entry macro_table[macro_count] = {
 
 // Removes every occurrence of name (each removal shortens the buffer, so this ends).
 void remove_all(work_buffer& work, std::string_view name) {
-    for (int at = work.find(name); at; at = work.find(name)) work.replace(at, int(name.size()), "");
+    for (int at = work.find1(name); at; at = work.find1(name)) work.replace1(at, int(name.size()), "");
 }
 
 // $IFMEMBER- followed by digits and one closing character. The digits and the closer go;
@@ -306,28 +306,28 @@ void if_member_action(work_buffer& work, std::string_view name, int at) {
     int digits_at = at + int(name.size());
     int end = digits_at;
     int32_t number = 0;
-    while (work.own_byte(end) && work.at(end) >= '0' && work.at(end) <= '9') {
-        if (number < 100000) number = number * 10 + (work.at(end) - '0');
+    while (work.own_byte(end) && work.at1(end) >= '0' && work.at1(end) <= '9') {
+        if (number < 100000) number = number * 10 + (work.at1(end) - '0');
         end++;
     }
     if (work.own_byte(end)) end++;  // the closing character
-    work.replace(digits_at, end - digits_at, "", false);
+    work.replace1(digits_at, end - digits_at, "", false);
     bool member = false;
     int member_offset = member_table_base + member_entry_size * int(number);
     if (number <= caller.highest_conference && member_offset < conference_table_size)
         member = (caller.conference_table[member_offset] & member_bit) != 0;
-    work.replace(at, int(name.size()), member ? "YES" : "NO ");
+    work.replace1(at, int(name.size()), member ? "YES" : "NO ");
 }
 
 // Every @X code in turn: the four characters from "@X", each occurrence (at most 10 per
 // round) replaced by its sequence, invalid codes by nothing. A code cut short by the end of
 // the buffer or by a value's bytes is that one occurrence of its own bytes, which vanishes.
 void color_code_action(work_buffer& work) {
-    for (int at = work.find("@X"); at; at = work.find("@X")) {
+    for (int at = work.find1("@X"); at; at = work.find1("@X")) {
         int length = 2;
         while (length < 4 && work.own_byte(at + length)) length++;
-        cstr<4> code(work.text.substr(at, length));
-        if (length < 4) work.replace(at, length, "");
+        cstr<4> code(work.text.substr1(at, length));
+        if (length < 4) work.replace1(at, length, "");
         else replace_all(work, code, x_color_code(code));
     }
 }
@@ -378,7 +378,7 @@ void reset_macros() {
 }
 
 void expand_macros(cstr<255>& text, macro_values values) {
-    if (!text.find_char('$') && !text.find_char('@')) return;
+    if (!text.find_char1('$') && !text.find_char1('@')) return;
     if (caller.debug_log_open && caller.pcboard_sys[sys_language] != ' ' &&
         text.first() == uint8_t(language_text_mark))
         return;
@@ -388,7 +388,7 @@ void expand_macros(cstr<255>& text, macro_values values) {
     int restarts = 0;
     for (int number = first_pass_start; number <= macro_count; number++) {
         const macro_entry& macro = macro_table[number - 1];
-        int at = work.find(macro.name);
+        int at = work.find1(macro.name);
         if (!at) continue;
         bool acted = perform(macro, work, at);
         if (acted && number > first_pass_start && restarts < restart_limit) {
@@ -398,12 +398,12 @@ void expand_macros(cstr<255>& text, macro_values values) {
     }
     for (int number = 1; number < first_pass_start; number++) {
         const macro_entry& macro = macro_table[number - 1];
-        if (work.find(macro.name)) perform(macro, work, 0);
+        if (work.find1(macro.name)) perform(macro, work, 0);
     }
     if (values == macro_values::inert) {
         std::string plain = inert_plain(work.text.view());
         for (int i = 1; i <= work.text.size(); i++)
-            if (work.from_value[i - 1]) work.text.set_at(i, plain[size_t(i - 1)]);
+            if (work.from_value[i - 1]) work.text.set_at1(i, plain[size_t(i - 1)]);
     }
     text = work.text;
 }

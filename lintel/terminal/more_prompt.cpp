@@ -40,8 +40,8 @@ int page_length() { return caller.user_record[user_page_length]; }
 
 // Takes a trailing " NS" or ";NS" off command_line: the answer asks for non-stop output.
 void take_non_stop_suffix() {
-    int at = command_line.find(" NS");
-    if (at == 0) at = command_line.find(";NS");
+    int at = command_line.find1(" NS");
+    if (at == 0) at = command_line.find1(";NS");
     if (at != 0 && at == command_line.size() - 2) {
         command_line.cut(at - 1);
         line_counter = line_counter_non_stop;
@@ -51,7 +51,7 @@ void take_non_stop_suffix() {
 // One line of a translation file taken apart: the level, the answer it matches and the
 // replacement. False for a line that is empty once its comment is removed.
 bool parse_translation(cstr<255>& line, int16_t& level, cstr<128>& answer) {
-    int comment = line.find_char(';');
+    int comment = line.find_char1(';');
     if (comment != 0) line.cut(comment - 1);
     trim_left(line);
     trim_right(line);
@@ -161,7 +161,7 @@ bool more_check() {
         line_counter = line_counter_page_top;
         next_command_word();
 
-        uint8_t first = command_word.at(1);
+        uint8_t first = command_word.at1(1);
         if (command_word.empty() || first == 'Y') break;
         if (first != 'N' && first != 'F' && first != '?') {
             // Another word is the caller's next command: it stays in the command line.
@@ -170,7 +170,7 @@ bool more_check() {
             first = 'N';
         }
         if (first == 'N' || caller.end_of_call) {
-            if (command_word.at(2) == 'S') {
+            if (command_word.at1(2) == 'S') {
                 line_counter = line_counter_non_stop;
             } else {
                 if (!command_line.empty()) saved_line = command_line;
@@ -214,7 +214,7 @@ void translate_answer(std::string_view file_name) {
             command_word = replacement;
             if (command_word.view().starts_with(display_request_prefix)) {
                 cstr<255> rest = command_word;
-                rest.erase(1, int(display_request_prefix.size()));
+                rest.erase1(1, int(display_request_prefix.size()));
                 cstr<50> request = split_word(rest);
                 display_request(request);
                 if (output_stopped()) pause_for_enter();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "lintel/support/bit_flags.h"
+#include "lintel/support/counted_string.h"
 #include "lintel/support/dos_path.h"
 #include "lintel/support/env_flag.h"
 #include "lintel/support/heap_text.h"
@@ -63,6 +64,46 @@ TEST(number_text, fixed_notation_and_commas) {
                         {"1234567", "1,234,567"}, {"12345k", "12,345k"}, {"", ""},
                         {"-1234", "-1,234"},   {"123456", "123,456"}};
     for (const row& r : rows) EXPECT_EQ(insert_commas(r.in), r.out) << r.in;
+}
+
+// Positions count from 1; a position or count outside the text does nothing rather than
+// reaching past it, and an insert is cut to the capacity.
+TEST(counted_string, one_based_edits_at_the_edges) {
+    struct row {
+        const char* name;
+        void (*edit)(cstr<6>&);
+        const char* result;
+    };
+    const row rows[] = {
+        {"erase first", [](cstr<6>& t) { t.erase1(1, 1); }, "bcde"},
+        {"erase past the end", [](cstr<6>& t) { t.erase1(4, 9); }, "abc"},
+        {"erase at 0", [](cstr<6>& t) { t.erase1(0, 2); }, "abcde"},
+        {"erase after the text", [](cstr<6>& t) { t.erase1(6, 1); }, "abcde"},
+        {"insert before 1", [](cstr<6>& t) { t.insert1(1, "X"); }, "Xabcde"},
+        {"insert at 0 goes first", [](cstr<6>& t) { t.insert1(0, "X"); }, "Xabcde"},
+        {"insert after the text", [](cstr<6>& t) { t.insert1(6, "X"); }, "abcdeX"},
+        {"insert cut to capacity", [](cstr<6>& t) { t.insert1(3, "XYZ"); }, "abXYZc"},
+        {"set at the last", [](cstr<6>& t) { t.set_at1(5, 'E'); }, "abcdE"},
+        {"set after the text", [](cstr<6>& t) { t.set_at1(6, 'F'); }, "abcde"},
+    };
+    for (const row& r : rows) {
+        cstr<6> t("abcde");
+        r.edit(t);
+        EXPECT_EQ(t, r.result) << r.name;
+    }
+    const cstr<6> t("abcde");
+    EXPECT_EQ(t.substr1(1, 2), "ab");
+    EXPECT_EQ(t.substr1(5, 3), "e");
+    EXPECT_EQ(t.substr1(6, 1), "");
+    EXPECT_EQ(t.substr1(0, 3), "");
+    EXPECT_EQ(t.at1(1), 'a');
+    EXPECT_EQ(t.at1(0), 0);
+    EXPECT_EQ(t.at1(6), 0);
+    EXPECT_EQ(t.find1("cd"), 3);
+    EXPECT_EQ(t.find1("ea"), 0);
+    EXPECT_EQ(t.find1(""), 0);
+    EXPECT_EQ(t.find_char1('e'), 5);
+    EXPECT_EQ(t.find_char1('z'), 0);
 }
 
 TEST(text_edit, width_trim_case_and_position) {

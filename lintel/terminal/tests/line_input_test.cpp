@@ -273,7 +273,7 @@ TEST(CommandWords, SplitNextAndUnget) {
     EXPECT_EQ(command_word, "no");
     next_command_word();
     EXPECT_EQ(command_word, "");
-    EXPECT_EQ(command_word.at(1), 0);
+    EXPECT_EQ(command_word.at1(1), 0);
 
     const struct { const char* text; const char* word; const char* rest; } splits[] = {
         {"one two three", "one", "two three"},

@@ -13,9 +13,11 @@ for tool in telnet tmux socat perl; do
 done
 
 # Checks that wait for work on the line and scripts/serve: run and reported, not failing.
-declare -A pending=(
-  ["box characters are their glyphs"]="scripts/serve does not give its line auto yet"
-)
+# An rzdrop from before the terminal work (no --ask-name) gives its line no auto charset.
+declare -A pending=()
+"$bin/rzdrop" --help 2>&1 | grep -q -- --ask-name ||
+  pending["box characters are their glyphs"]="rzdrop does not give its line auto"
+
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/rz-telnet.XXXXXX")
 sock="rz-telnet-$$"
@@ -126,7 +128,7 @@ keys Enter
 wait_for "TELNET-EXIT="
 
 for _ in $(seq 1 150); do grep -q "left the door" "$work/serve.log" && break; sleep 0.1; done
-grep -qF "serve: node 1 left the door with exit code 0" "$work/serve.log" ||
+grep -qE "^serve: node 1 .*left the door with exit code 0$" "$work/serve.log" ||
   fail_now "the door did not end as it should"
 # The caller's record (after the file's own first record): the name and 500 points.
 record=$(od -An -v -tx1 -j 52 -N 52 "$demo/door/rz.usr" | tr -d ' \n')

@@ -33,28 +33,13 @@ if (!['serve', 'relay', 'host'].includes(via) || !['utf-8', 'cp437'].includes(ch
 // The terminal as the door sees it.
 const doorCharset = via === 'host' ? 'cp437' : charset;
 
-// An rzdrop from before the terminal work gives its line neither auto nor passive telnet
-// (and scripts/serve then reads the name itself): there the checks of that work are
-// reported, not counted. The rzdrop that does it asks names itself (--ask-name).
-const rzdropHelp = spawnSync(path.join(binDir, 'rzdrop'), ['--help'], { encoding: 'latin1' });
-const oldRzdrop = !/--ask-name/.test(`${rzdropHelp.stdout}${rzdropHelp.stderr}`);
+// Checks that fail for a known fault of another part, in the runs it shows in: run and
+// reported, not counted.
 const PENDING = [
-  ['a refused key leaves the prompt', () => oldRzdrop, 'CAN moves no xterm-type cursor'],
-  // A known fault: rzdrop --ask-name finds "cp437, CAN as ^" but gives the door's line plain
-  // cp437, so CAN goes out as it is and the refusal's BS rubs out a character of the field.
+  // rzdrop --ask-name finds "cp437, CAN as ^" but gives the door's line plain cp437, so CAN
+  // goes out as it is and the refusal's BS rubs out a character of the field.
   ['a refused key leaves the prompt', () => via === 'serve' && charset === 'cp437',
     'rzdrop --ask-name passes the door cp437 without the CAN substitute it found'],
-  ['no screen shows stray characters', () => oldRzdrop && (charset === 'utf-8' || via !== 'serve'),
-    'rzdrop gives its line neither auto nor passive telnet'],
-  ['box characters are their glyphs', () => oldRzdrop && doorCharset === 'utf-8', 'rzdrop does not give its line auto'],
-  ['no negotiation byte', () => oldRzdrop && via !== 'serve', 'rzdrop does not give a socket a passive telnet line'],
-  ['the title stands as its file has it', () => oldRzdrop && via !== 'serve',
-    'rzdrop does not give a socket a passive telnet line'],
-  ['the name prompt ends at every Enter', () => oldRzdrop && charset === 'cp437', 'scripts/serve reads the name up to LF'],
-  ['the terminal is asked', () => oldRzdrop, 'rzdrop does not give its line auto'],
-  ['the door names the terminal it found', () => oldRzdrop, 'rzdrop does not give its line auto'],
-  ['a key typed ahead is kept', () => oldRzdrop && via === 'serve' && charset === 'cp437',
-    'scripts/serve reads the name up to LF'],
 ];
 function pendingWhy(name) {
   const p = PENDING.find(([n, when]) => n === name && when());

@@ -12,11 +12,8 @@ for tool in telnet tmux socat perl; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 
-# Checks that wait for work on the line and scripts/serve: run and reported, not failing.
-# An rzdrop from before the terminal work (no --ask-name) gives its line no auto charset.
+# Checks that fail for a known fault of another part: run and reported, not counted.
 declare -A pending=()
-"$bin/rzdrop" --help 2>&1 | grep -q -- --ask-name ||
-  pending["box characters are their glyphs"]="rzdrop does not give its line auto"
 
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/rz-telnet.XXXXXX")

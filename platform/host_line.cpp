@@ -201,7 +201,8 @@ bool usable_stdio(const char* name, int fd, const char* which) {
 // screen rows are known from the start; a client that answers neither way costs this once.
 constexpr int window_wait_ms = 500;
 
-// Typing is far below this while the line opens; only a flood loses bytes here.
+// What the caller sends while the line opens is kept up to this much (typing is far
+// below it); a flood beyond it ends the wait and stays with the endpoint for the door.
 constexpr size_t early_limit = 4096;
 
 // Reads the client's first answers (the telnet negotiation, the probe's); what it typed
@@ -213,7 +214,7 @@ void wait_for_answers() {
         bool window_waits = real.telnet_on && !(real.telnet.window_settled && real.telnet.types_settled) &&
                             now < window_until;
         bool probe_waits = real.probe_on && !line_probe_settled(real.probe, now);
-        if (!window_waits && !probe_waits) break;
+        if ((!window_waits && !probe_waits) || real.early.size() >= early_limit) break;
         int64_t until = window_waits ? window_until : real.probe.deadline_ms;
         if (probe_waits && real.probe.deadline_ms < until) until = real.probe.deadline_ms;
         pollfd p = {real.in.fd, POLLIN, 0};
@@ -223,8 +224,9 @@ void wait_for_answers() {
         if (ready == 0) continue;
         int raw_count = 0;
         std::string bytes;
-        filter_one_read(read_chunk, &raw_count, bytes);
-        if (real.early.size() < early_limit) real.early += bytes;
+        int room = int(early_limit - real.early.size());
+        filter_one_read(room < read_chunk ? room : read_chunk, &raw_count, bytes);
+        real.early += bytes;
     }
 }
 

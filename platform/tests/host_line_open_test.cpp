@@ -1,5 +1,6 @@
 // Endpoints that cannot carry a call: each open fails with one line that names the variable
-// and says why, and the line has no carrier; the endpoints that can still open.
+// and says why, and the line has no carrier; the endpoints that can still open; and what the
+// caller sends while the line opens, kept whole.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -130,6 +131,33 @@ TEST_F(HostLineOpen, SocketsAndTerminalsOpen) {
         EXPECT_TRUE(host_line.open(1));
         EXPECT_EQ(std::string(host_line.open_error()), "");
         EXPECT_TRUE(host_line.carrier());
+        reset_host_line();
+    }
+}
+
+// A caller who floods the line while it waits for its telnet answers or its charset probe:
+// every byte reaches the door in order, none dropped at the open.
+TEST_F(HostLineOpen, AFloodWhileTheLineOpensIsKeptWhole) {
+    std::string flood;
+    for (int i = 0; i < 20000; i++) flood += char('a' + i % 26);
+    for (const char* options : {",telnet", ",auto"}) {
+        SCOPED_TRACE(options);
+        int pair[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+        keep(pair[0]);
+        keep(pair[1]);
+        ASSERT_EQ(write(pair[1], flood.data(), flood.size()), ssize_t(flood.size()));
+        std::string setting = fd_setting(pair[0]) + options;
+        host_env_override("LINTEL_COM1", setting.c_str());
+        ASSERT_TRUE(host_line.open(1));
+        std::string got;
+        while (got.size() < flood.size() && host_line.wait_readable(500)) {
+            uint8_t buf[512];
+            int n = host_line.read(buf, sizeof buf);
+            got.append(reinterpret_cast<char*>(buf), size_t(n));
+        }
+        EXPECT_EQ(got.size(), flood.size());
+        EXPECT_TRUE(got == flood) << "the bytes came out of order";
         reset_host_line();
     }
 }

@@ -1,6 +1,7 @@
 // Scratch directories that outlive a killed owner: a directory is held by a lock that this
 // process and every child it starts keep open, so that a later run can tell a directory
 // whose owners are all gone (even by SIGKILL) from one still in use, and remove only those.
+// ("Held" here, as for a file's lock, means a lock is held: nothing else.)
 #pragma once
 #include <string>
 #include <string_view>

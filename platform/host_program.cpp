@@ -60,7 +60,7 @@ int real_run(const host_program_call& call, std::string* error) {
         if (error) *error = std::strerror(errno);
         return -1;
     }
-    // Hang-up and terminate are held back over the fork and passed on once the child's
+    // Hang-up and terminate are blocked over the fork and passed on once the child's
     // number is known, so none arriving meanwhile is lost.
     sigset_t both, old_mask;
     sigemptyset(&both);

@@ -16,7 +16,7 @@ constexpr int line_probe_timeout_ms = 250;
 constexpr int line_probe_sequence_max = 16;
 
 struct line_probe {
-    bool opening = false;  // the open still waits: what a read leaves unfinished is held
+    bool opening = false;  // the open still waits: what a read leaves unfinished is kept
     int64_t deadline_ms = 0;
     uint8_t due = 0;       // requests not answered yet
     uint8_t answered = 0;
@@ -42,7 +42,7 @@ void line_probe_from_caller(line_probe& state, const uint8_t* bytes, int count, 
 bool line_probe_filtering(const line_probe& state, int64_t now_ms);
 // True once both answers came or the time-out passed.
 bool line_probe_settled(const line_probe& state, int64_t now_ms);
-// Ends the open's wait and appends what rubs the probe out (CR, blanks, CR); what is held
+// Ends the open's wait and appends what rubs the probe out (CR, blanks, CR); what is kept
 // of an unfinished sequence stays for the next read, a lone ESC goes to keys.
 void line_probe_finish(line_probe& state, std::string& to_caller, std::string& keys);
 // The findings: the terminal answered; it shows UTF-8; a CAN moves its cursor (true when

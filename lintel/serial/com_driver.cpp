@@ -36,12 +36,12 @@ constexpr port_address default_ports[8] = {
 constexpr int read_chunk = 512;     // bytes taken from the line per read call
 constexpr int receive_budget = 4096;  // bytes one service call takes, so a flood cannot hold it
 constexpr int wait_poll_ms = 100;     // one blocking wait on the line alone
-constexpr int cts_poll_ms = 20;       // how often a held CTS is looked at again
+constexpr int cts_poll_ms = 20;       // how often a low CTS is looked at again
 
 bool service_running = false;
 // During a long display the caller's line is read after about eight hand-overs of the queue
 // at its room level have gone to the line (the line's buffer has not sent those bytes yet,
-// and a Ctrl-K drops them and an XOFF holds them), not with a system call each time.
+// and a Ctrl-K drops them and an XOFF pauses them), not with a system call each time.
 constexpr int bytes_per_receive = 8 * com_room_level;
 int bytes_since_receive = 0;
 // Texts longer than a line that find the queue empty go to the line's buffer at once, as a
@@ -185,7 +185,7 @@ bool line_ready_now() {
 }
 
 void bios_poll();
-void send_bios_held();
+void send_bios_parked_cr();
 
 // The BIOS method's part of the door's wait: one poll, true when it queued a byte.
 bool bios_ready_now() {
@@ -194,7 +194,7 @@ bool bios_ready_now() {
     return com_driver.receive.count != 0;
 }
 
-// The caller's XOFF holds the queue and what the line holds of it alike.
+// The caller's XOFF pauses the queue and what the line has of it alike.
 void set_output_paused(bool on) {
     com_driver.output_paused = on;
     if (com_driver.line_open) host_line.hold_output(on);
@@ -262,7 +262,8 @@ int stall_limit_ms() { return host_hangup_signalled() ? com_ending_stall_limit_m
 // and over, while a local key waits unread, and this loop reads no keys.
 void wait_on_line(int32_t timeout_ms = wait_poll_ms) {
     bool may_send = !com_driver.output_paused && (caller.cts_check_off || host_line.cts());
-    // The sysop's screen shows what output held back: at once while the caller holds output.
+    // The sysop's screen draws what it has not drawn yet: at once while the caller has paused
+    // output.
     if (may_send) local_console_show_due();
     else local_console_show();
     if (may_send) host_line.wait_writable(timeout_ms);
@@ -271,7 +272,7 @@ void wait_on_line(int32_t timeout_ms = wait_poll_ms) {
 
 // Waits until the transmit queue holds at most level bytes. The wait ends early when the
 // line is gone (the bytes are dropped) and when no byte has left for the stall limit (the
-// caller holds XOFF, CTS stays low or the other end reads nothing): the bytes are then
+// caller has paused output, CTS stays low or the other end reads nothing): the bytes are then
 // dropped and later waits do not wait until a byte gets through again.
 void wait_for_transmit(int16_t level) {
     com_queue& q = com_driver.transmit;
@@ -307,7 +308,7 @@ void wait_for_transmit(int16_t level) {
 // means a call that ended, and a queued one would only be skipped by the waits.
 void bios_poll() {
     if (caller.com_port == 0 || !line_ready()) return;
-    send_bios_held();
+    send_bios_parked_cr();
     // A full queue leaves the caller's bytes with the endpoint.
     if (com_driver.receive.count < com_queue_size) {
         uint8_t byte;
@@ -324,7 +325,7 @@ void bios_poll() {
 void bios_send_text(std::string_view text) {
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.data());
     int left = int(text.size());
-    int64_t last_progress = -1;  // the clock is read only once the line holds text back
+    int64_t last_progress = -1;  // the clock is read only once a write leaves some unsent
     while (left > 0) {
         if (!host_line.alive()) return;
         bool cts_on = caller.cts_check_off || host_line.cts();
@@ -349,14 +350,15 @@ void bios_send_text(std::string_view text) {
     }
 }
 
-// The BIOS method's held CR, sent with the next text or by any other driver call.
-char bios_held[1];
-int bios_held_count = 0;
+// The BIOS method's parked CR: the CR of a line end, kept back until the text after it so
+// that both leave in one write, and sent by any other driver call.
+char bios_parked_cr[1];
+int bios_parked_count = 0;
 
-void send_bios_held() {
-    if (bios_held_count == 0) return;
-    bios_held_count = 0;
-    if (line_ready()) bios_send_text(std::string_view(bios_held, 1));
+void send_bios_parked_cr() {
+    if (bios_parked_count == 0) return;
+    bios_parked_count = 0;
+    if (line_ready()) bios_send_text(std::string_view(bios_parked_cr, 1));
 }
 
 // First step of com_open in both methods.
@@ -391,7 +393,7 @@ void resolve_port() {
 
 void reset_com_driver() {
     com_driver = com_driver_state();
-    bios_held_count = 0;
+    bios_parked_count = 0;
     service_running = false;
     bytes_since_receive = 0;
     purged_by_caller = false;
@@ -436,7 +438,7 @@ void com_service() {
 bool com_push_output() {
     if (caller.com_port == 0 || !com_driver.line_open) return true;
     bool was_alive = host_line.alive();
-    send_bios_held();
+    send_bios_parked_cr();
     transmit_only();
     host_wait_drain_output(0);
     return !was_alive || host_line.alive();
@@ -455,7 +457,7 @@ void com_open() {
 }
 
 void com_close() {
-    send_bios_held();
+    send_bios_parked_cr();
     if (com_driver.base_address != 0xFFFF && com_driver.vector_hooked) {
         if (!caller.bios_method) com_flush();
         com_driver.vector_hooked = false;
@@ -495,18 +497,18 @@ void com_send_lines(std::string_view text) {
     if (caller.com_port == 0 || com_driver.carrier_gone) return;
     if (!interrupt_method()) {
         if (!line_ready()) return;
-        if (bios_held_count == 0) {
+        if (bios_parked_count == 0) {
             bios_send_text(text);
             return;
         }
-        bios_held_count = 0;
+        bios_parked_count = 0;
         if (text.size() > 255) {
-            bios_send_text(std::string_view(bios_held, 1));
+            bios_send_text(std::string_view(bios_parked_cr, 1));
             bios_send_text(text);
             return;
         }
         char joined[256];
-        joined[0] = bios_held[0];
+        joined[0] = bios_parked_cr[0];
         copy_short(joined + 1, text.data(), text.size());
         bios_send_text(std::string_view(joined, text.size() + 1));
         return;
@@ -527,13 +529,13 @@ void com_send_lines(std::string_view text) {
 
 void com_send_line_end_start(std::string_view cr) {
     if (caller.com_port == 0 || com_driver.carrier_gone || cr.size() != 1 || interrupt_method() ||
-        bios_held_count != 0) {
+        bios_parked_count != 0) {
         com_send(cr);
         return;
     }
     com_driver.xoff_char = default_xoff_char;
-    bios_held[0] = cr[0];
-    bios_held_count = 1;
+    bios_parked_cr[0] = cr[0];
+    bios_parked_count = 1;
 }
 
 bool com_char_ready() {
@@ -594,7 +596,7 @@ bool com_carrier() {
 }
 
 void com_flush() {
-    send_bios_held();
+    send_bios_parked_cr();
     if (caller.com_port != 0 && interrupt_method()) wait_for_transmit(0);
     // What the line itself holds goes as far as it takes it now; while the caller's bytes are
     // already queued (a paste) the door reads on without blocking, and it goes with what
@@ -608,7 +610,7 @@ void com_wait_room() {
 }
 
 bool com_pause_on_line(int32_t ms) {
-    send_bios_held();
+    send_bios_parked_cr();
     if (caller.com_port == 0 || !interrupt_method() || !com_driver.line_open) return false;
     com_queue& q = com_driver.transmit;
     if (q.count == 0) return false;
@@ -621,7 +623,7 @@ bool com_pause_on_line(int32_t ms) {
 
 void com_lower_dtr() {
     if (caller.com_port == 0 || !line_ready()) return;
-    send_bios_held();
+    send_bios_parked_cr();
     host_line.set_dtr(false);
     // The call is over: what is sent from now on are commands to the modem.
     com_driver.hung_up = true;

@@ -14,7 +14,7 @@ constexpr uint8_t default_xoff_char = 19;  // Ctrl-S
 constexpr uint8_t input_xoff_char = 255;   // while get_key waits for input
 constexpr uint8_t abort_output_char = 11;  // Ctrl-K
 
-// Waits for output that makes no progress (XOFF held, CTS low, the other end not
+// Waits for output that makes no progress (paused by XOFF, CTS low, the other end not
 // reading) end after this long, or the shorter time once SIGHUP or SIGTERM asked the
 // door to end; the unsent bytes are then dropped.
 constexpr int com_stall_limit_ms = 30000;
@@ -59,7 +59,7 @@ void com_send(std::string_view text);  // at most 255 bytes are sent
 // com_send for the kit's lines put together (output's put_ended_lines): the whole text, which
 // the caller keeps within the queue's room level.
 void com_send_lines(std::string_view text);
-// The BIOS method has no queue: the CR of a line end is held here until the LF that follows
+// The BIOS method has no queue: the CR of a line end is parked here until the LF that follows
 // it, so that both leave in one write. Any other driver call sends it first.
 void com_send_line_end_start(std::string_view cr);
 bool com_char_ready();
@@ -72,7 +72,7 @@ void com_flush();
 void com_wait_room();
 // One step of a pause of the door, which is a wait like any other: what the transmit queue
 // holds goes to the line, blocking on it for at most ms. False when nothing was left to send
-// (the pause then sleeps); output the caller holds stays queued.
+// (the pause then sleeps); output the caller has paused stays queued.
 bool com_pause_on_line(int32_t ms);
 void com_lower_dtr();
 void com_raise_dtr();

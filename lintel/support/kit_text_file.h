@@ -86,8 +86,8 @@ inline std::string_view text_buffered(kit_text_file& file) {
                             size_t(file.buffer_end - file.buffer_pos));
 }
 inline void text_skip(kit_text_file& file, size_t count) {
-    size_t held = text_buffered(file).size();
-    file.buffer_pos += int32_t(count < held ? count : held);
+    size_t buffered = text_buffered(file).size();
+    file.buffer_pos += int32_t(count < buffered ? count : buffered);
 }
 // A line as DOS text files are read: up to CR LF, a lone LF or a lone CR, Ctrl-Z (left in
 // place) or the end. The first capacity bytes go to out, the rest of the line is skipped;

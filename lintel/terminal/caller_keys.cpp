@@ -50,24 +50,25 @@ key_match match_row(const key_sequence_row& row, std::string_view bytes) {
     return match_tail(row.tail, bytes.substr(row.prefix.size()));
 }
 
-// Bytes read after an ESC that turned out to be no sequence: given out before the line's.
-uint8_t held[key_sequence_max];
-int held_count = 0;
+// Bytes read after an ESC that turned out to be no sequence, given back as unread: taken
+// again before the line's.
+uint8_t unread[key_sequence_max];
+int unread_count = 0;
 
-void hold_front(const uint8_t* bytes, int count) {
+void unread_in_front(const uint8_t* bytes, int count) {
     if (count <= 0) return;
-    if (held_count + count > key_sequence_max) count = key_sequence_max - held_count;
-    for (int i = held_count - 1; i >= 0; i--) held[i + count] = held[i];
-    for (int i = 0; i < count; i++) held[i] = bytes[i];
-    held_count += count;
+    if (unread_count + count > key_sequence_max) count = key_sequence_max - unread_count;
+    for (int i = unread_count - 1; i >= 0; i--) unread[i + count] = unread[i];
+    for (int i = 0; i < count; i++) unread[i] = bytes[i];
+    unread_count += count;
 }
 
-// A byte already here: held first, then the line's without waiting.
+// A byte already here: the unread ones first, then the line's without waiting.
 bool take_byte(uint8_t& byte) {
-    if (held_count > 0) {
-        byte = held[0];
-        for (int i = 1; i < held_count; i++) held[i - 1] = held[i];
-        held_count--;
+    if (unread_count > 0) {
+        byte = unread[0];
+        for (int i = 1; i < unread_count; i++) unread[i - 1] = unread[i];
+        unread_count--;
         return true;
     }
     // A 227 from the line is no key (the carrier code); the byte after it still is.
@@ -91,7 +92,7 @@ bool take_byte_by(uint8_t& byte, int64_t deadline) {
 enum class escape_result : uint8_t { lone_esc, sequence_dropped };
 
 // Reads what follows an ESC just taken: a whole sequence, or one cut off by the time-out or
-// the length limit, is dropped; bytes that start no sequence are held for later.
+// the length limit, is dropped; bytes that start no sequence are given back as unread.
 escape_result settle_escape() {
     uint8_t bytes[key_sequence_max];
     int count = 0;
@@ -115,10 +116,10 @@ escape_result settle_escape() {
         if (match == key_match::none) {
             // An overlong sequence is dropped; the byte that broke it is still a key.
             if (overlong) {
-                hold_front(bytes + count - 1, 1);
+                unread_in_front(bytes + count - 1, 1);
                 return escape_result::sequence_dropped;
             }
-            hold_front(bytes + 1, count - 1);
+            unread_in_front(bytes + 1, count - 1);
             return escape_result::lone_esc;
         }
     }
@@ -148,4 +149,4 @@ bool read_caller_key(uint8_t& key) {
     return false;
 }
 
-void reset_caller_keys() { held_count = 0; }
+void reset_caller_keys() { unread_count = 0; }

@@ -1,6 +1,6 @@
 // The local console: the ANSI sequences and the plain screen writer acting on the screen
-// record, the plain text held back from it until it is read, the window/cursor/colour
-// operations, and the local keyboard. Parsing is ansi_parser; the host terminal only draws
+// record, the plain text deferred from it until it is read (the deferred text), the
+// window/cursor/colour operations, and the local keyboard. Parsing is ansi_parser; the host terminal only draws
 // the record (platform/host_console).
 #include "lintel/terminal/local_console.h"
 #include "lintel/terminal/screen_record.h"
@@ -20,7 +20,7 @@ bool direct_video = true;
 uint8_t text_rows = 23;
 static screen_record console_screen;  // reached through current_screen()
 static ansi_parser console_parser;  // the escape sequence being read from the output
-static void drop_held_text();
+static void drop_deferred_text();
 
 // During output the host terminal is drawn at most every draw_interval_ms and its keys are
 // read at most every key_read_interval_ms: a long display would otherwise spend its time
@@ -137,7 +137,7 @@ void reset_local_console() {
     reset_host_console();
     direct_video = true;
     console_screen = screen_record{};
-    drop_held_text();
+    drop_deferred_text();
     console_parser = ansi_parser{};
     draw_gate = key_read_gate = rate_gate{};
     draw_pending = false;
@@ -297,100 +297,100 @@ void local_plain_write(std::string_view text) {
     }
 }
 
-// ---- plain text held back from the record ----
+// ---- plain text deferred from the record ----
 
 // A long display scrolls most of its lines off the screen before anyone looks at the
-// record (a draw, a key's echo, a test). Plain texts of glyphs, CR and LF are held back here
-// as they come and put into the record when it is next read; when the held text feeds lines
+// record (a draw, a key's echo, a test). Plain texts of glyphs, CR and LF are deferred here
+// as they come and put into the record when it is next read; when the deferred text feeds lines
 // enough to scroll the whole window twice over, only its last lines are put. The result is
 // the record that putting every text would give: once a window of H rows has been fed
 // 2H - 1 lines from the first column, every row in it was scrolled in (blank, in the one
-// attribute that plain text leaves alone) during that text, so the window holds nothing
-// but its last H lines, whatever it held and wherever the cursor stood before.
-constexpr size_t held_capacity = 131072;
-constexpr size_t held_text_most = 4096;  // longer texts go to the record at once
-constexpr int held_line_start_slots = 128;  // more line starts than twice the tallest window
+// attribute that plain text leaves alone) during that text, so the window shows nothing
+// but its last H lines, whatever it showed and wherever the cursor stood before.
+constexpr size_t deferred_capacity = 131072;
+constexpr size_t deferred_text_most = 4096;  // longer texts go to the record at once
+constexpr int deferred_line_start_slots = 128;  // more line starts than twice the tallest window
 
-struct held_text_state {
-    char bytes[held_capacity];
+struct deferred_text_state {
+    char bytes[deferred_capacity];
     size_t size = 0;
-    int column = 0;    // window-relative, from 0: where the held text leaves the cursor
-    int advances = 0;  // line feeds and wraps in the held text
+    int column = 0;    // window-relative, from 0: where the deferred text leaves the cursor
+    int advances = 0;  // line feeds and wraps in the deferred text
     // The latest line starts: offsets just after a text that ends with a line feed in the
     // first column, with the advances before them (a ring, line_starts of them so far).
-    uint32_t line_start_offset[held_line_start_slots];
-    int line_start_advances[held_line_start_slots];
+    uint32_t line_start_offset[deferred_line_start_slots];
+    int line_start_advances[deferred_line_start_slots];
     int line_starts = 0;
 };
-static held_text_state held;
+static deferred_text_state deferred;
 
-static void drop_held_text() {
-    held.size = 0;
-    held.advances = 0;
-    held.line_starts = 0;
+static void drop_deferred_text() {
+    deferred.size = 0;
+    deferred.advances = 0;
+    deferred.line_starts = 0;
 }
 
-// The held text so far ends where a line starts: at a line feed, in the first column.
+// The deferred text so far ends where a line starts: at a line feed, in the first column.
 static void note_line_start() {
-    int slot = held.line_starts % held_line_start_slots;
-    held.line_start_offset[slot] = uint32_t(held.size);
-    held.line_start_advances[slot] = held.advances;
-    held.line_starts++;
+    int slot = deferred.line_starts % deferred_line_start_slots;
+    deferred.line_start_offset[slot] = uint32_t(deferred.size);
+    deferred.line_start_advances[slot] = deferred.advances;
+    deferred.line_starts++;
 }
 
-// Puts the held text into the record: all of it, or from the latest line start that the
+// Puts the deferred text into the record: all of it, or from the latest line start that the
 // window's height of lines follows, on a blank window with the cursor on its last row.
-static void put_held_text() {
+static void put_deferred_text() {
     screen_record& s = console_screen;
     int height = s.window_bottom - s.window_top + 1;
-    int recorded = std::min(held.line_starts, held_line_start_slots);
-    int oldest = held.line_starts - recorded;
+    int recorded = std::min(deferred.line_starts, deferred_line_start_slots);
+    int oldest = deferred.line_starts - recorded;
     bool fresh_window =
-        recorded > 0 && held.advances - held.line_start_advances[oldest % held_line_start_slots] >= 2 * height - 1;
+        recorded > 0 && deferred.advances - deferred.line_start_advances[oldest % deferred_line_start_slots] >= 2 * height - 1;
     size_t from = 0;
-    for (int k = held.line_starts - 1; fresh_window && k >= oldest; k--) {
-        int slot = k % held_line_start_slots;
-        if (held.advances - held.line_start_advances[slot] >= height) {
-            from = held.line_start_offset[slot];
+    for (int k = deferred.line_starts - 1; fresh_window && k >= oldest; k--) {
+        int slot = k % deferred_line_start_slots;
+        if (deferred.advances - deferred.line_start_advances[slot] >= height) {
+            from = deferred.line_start_offset[slot];
             break;
         }
     }
-    size_t size = held.size;
+    size_t size = deferred.size;
     // Dropped before the record is written, which reads it through current_screen(); the
     // bytes stay where they are.
-    drop_held_text();
+    drop_deferred_text();
     if (fresh_window) {
         blank_window();
         s.cursor_x = s.window_left;
         s.cursor_y = s.window_bottom;
     }
-    local_plain_write(std::string_view(held.bytes + from, size - from));
+    local_plain_write(std::string_view(deferred.bytes + from, size - from));
 }
 
 screen_record& current_screen() {
-    if (held.size != 0) put_held_text();
+    if (deferred.size != 0) put_deferred_text();
     return console_screen;
 }
 
-// Makes the held text ready to take size more bytes: what it holds is put into the record
-// first when they would not fit. False when text of that size is not held at all.
-static bool ready_to_hold(size_t size) {
-    if (size == 0 || size > held_text_most || console_parser.in_sequence) return false;
+// Makes the deferred text ready to take size more bytes: what it has is put into the record
+// first when they would not fit. False when text of that size is not deferred at all.
+static bool ready_to_defer(size_t size) {
+    if (size == 0 || size > deferred_text_most || console_parser.in_sequence) return false;
     const screen_record& s = console_screen;
-    if (held.size == 0) {
+    if (deferred.size == 0) {
         if (s.cursor_x < s.window_left || s.cursor_x > s.window_right) return false;
-        held.column = s.cursor_x - s.window_left;
+        deferred.column = s.cursor_x - s.window_left;
         return true;
     }
-    if (size > held_capacity - held.size) {
-        put_held_text();  // starts again at the cursor this leaves
-        return ready_to_hold(size);
+    if (size > deferred_capacity - deferred.size) {
+        put_deferred_text();  // starts again at the cursor this leaves
+        return ready_to_defer(size);
     }
     return true;
 }
 
-// How the writer moves the cursor over held text: its column, and the line feeds and wraps.
-struct held_motion {
+// How the writer moves the cursor over deferred text: its column, and the line feeds and wraps.
+struct deferred_motion {
     int column;
     int advances;
     size_t glyphs_from;  // where the glyphs since the last CR or LF begin
@@ -398,7 +398,7 @@ struct held_motion {
 };
 
 // The glyphs up to `end` go on from the column, wrapping at the window's edge.
-static void follow_glyphs(held_motion& m, size_t end) {
+static void follow_glyphs(deferred_motion& m, size_t end) {
     m.column += int(end - m.glyphs_from);
     if (m.column >= m.width) {  // rare: a line wider than the window wraps
         m.advances += m.column / m.width;
@@ -407,7 +407,7 @@ static void follow_glyphs(held_motion& m, size_t end) {
 }
 
 // The CRs and LFs marked in controls (bit i for bytes[from + i]), in order.
-static void follow_controls(held_motion& m, const uint8_t* bytes, size_t from, uint32_t controls) {
+static void follow_controls(deferred_motion& m, const uint8_t* bytes, size_t from, uint32_t controls) {
     for (; controls != 0; controls &= controls - 1) {
         size_t stop = from + size_t(std::countr_zero(controls));
         follow_glyphs(m, stop);
@@ -417,15 +417,15 @@ static void follow_controls(held_motion& m, const uint8_t* bytes, size_t from, u
     }
 }
 
-// Holds text back from the record when it is plain (no BEL, BS or escape, and no sequence
+// Defers text from the record when it is plain (no BEL, BS or escape, and no sequence
 // open) and short; false when it must go to the record now.
-static bool hold_text(std::string_view text) {
-    if (!ready_to_hold(text.size())) return false;
+static bool defer_text(std::string_view text) {
+    if (!ready_to_defer(text.size())) return false;
     const screen_record& s = console_screen;
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const size_t count = text.size();
-    char* to = held.bytes + held.size;
-    held_motion m{held.column, held.advances, 0, s.window_right - s.window_left + 1};
+    char* to = deferred.bytes + deferred.size;
+    deferred_motion m{deferred.column, deferred.advances, 0, s.window_right - s.window_left + 1};
     if (count < 16) {
         uint32_t controls = 0;
         for (size_t i = 0; i < count; i++) {
@@ -435,34 +435,34 @@ static bool hold_text(std::string_view text) {
         follow_controls(m, bytes, 0, controls);
         std::memcpy(to, bytes, count);
     } else {
-        // 16 bytes at a time: looked at for a byte that stops holding, their CRs and LFs
+        // 16 bytes at a time: looked at for a byte that stops deferring, their CRs and LFs
         // followed, and copied. A last part shorter than a block is looked at as the block
         // ending with the text, the bytes looked at before left out.
         for (size_t block = 0; block < count; block += 16) {
             size_t from = std::min(block, count - 16);
             uint32_t skip = uint32_t(block - from);
-            if (stops_in_16<7, 8, 27>(bytes + from) >> skip) return false;  // nothing is held
+            if (stops_in_16<7, 8, 27>(bytes + from) >> skip) return false;  // nothing is deferred
             follow_controls(m, bytes, from, stops_in_16<10, 13>(bytes + from) >> skip << skip);
             std::memcpy(to + from, bytes + from, 16);
         }
     }
     follow_glyphs(m, count);
-    held.size += count;
-    held.column = m.column;
-    held.advances = m.advances;
+    deferred.size += count;
+    deferred.column = m.column;
+    deferred.advances = m.advances;
     if (bytes[count - 1] == 10 && m.column == 0) note_line_start();
     return true;
 }
 
-// Holds lines of glyphs that the caller has looked at, when none of them can wrap.
-static bool hold_plain_lines(std::string_view text, int lines, int longest) {
-    if (!ready_to_hold(text.size())) return false;
+// Defers lines of glyphs that the caller has looked at, when none of them can wrap.
+static bool defer_plain_lines(std::string_view text, int lines, int longest) {
+    if (!ready_to_defer(text.size())) return false;
     const screen_record& s = console_screen;
-    if (held.column + longest >= s.window_right - s.window_left + 1) return false;
-    std::memcpy(held.bytes + held.size, text.data(), text.size());
-    held.size += text.size();
-    held.column = 0;
-    held.advances += lines;
+    if (deferred.column + longest >= s.window_right - s.window_left + 1) return false;
+    std::memcpy(deferred.bytes + deferred.size, text.data(), text.size());
+    deferred.size += text.size();
+    deferred.column = 0;
+    deferred.advances += lines;
     note_line_start();
     return true;
 }
@@ -536,7 +536,7 @@ static void note_output() {
 
 static void ansi_write(std::string_view text) {
     host_console_write_through(text);
-    if (!hold_text(text)) {
+    if (!defer_text(text)) {
         current_screen();
         ansi_parse(console_parser, text, console_actions);
     }
@@ -546,7 +546,7 @@ static void ansi_write(std::string_view text) {
 void local_write(std::string_view text) { local_screen.write(text); }
 
 void local_write_plain_lines(std::string_view text, int lines, int longest) {
-    if (local_screen.write != ansi_write || !hold_plain_lines(text, lines, longest)) {
+    if (local_screen.write != ansi_write || !defer_plain_lines(text, lines, longest)) {
         local_write(text);
         return;
     }

@@ -8,7 +8,7 @@
 #include "lintel/support/counted_string.h"
 
 // Screen text goes straight into the screen record when set, "through the BIOS" when clear
-// (PCB holding /BIO or OVCRT set); on this platform both reach the same record.
+// (PCB with /BIO in it, or OVCRT set); on this platform both reach the same record.
 extern bool direct_video;
 // Last row of the caller's part of the screen: screen rows minus 2 (23 to 48).
 extern uint8_t text_rows;

@@ -35,7 +35,7 @@ struct screen_record {
     bool monochrome = false;           // video mode 7: no foreground on a coloured background
     int bells = 0;                     // BEL characters sounded (tests read it)
 };
-// The record with all output so far in it (plain output may be held back until the record
+// The record with all output so far in it (plain output may be deferred until the record
 // is read: this puts it in first).
 screen_record& current_screen();
 

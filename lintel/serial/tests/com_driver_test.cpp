@@ -466,7 +466,7 @@ TEST_F(ComDriver, BiosMethodTakesBytesAsTheyAreBut227) {
 }
 
 // The BIOS method has no queue: a line end's CR waits for its LF, so that a line leaves in
-// two writes, and any other use of the driver sends a held CR first.
+// two writes, and any other use of the driver sends a parked CR first.
 TEST_F(ComDriver, BiosLineEndLeavesInOneWrite) {
     open_port(true);
     for (int i = 0; i < 3; i++) {

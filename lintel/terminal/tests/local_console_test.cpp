@@ -325,10 +325,10 @@ TEST(LocalConsoleWriter, ScrollingWindowsMatchAScreenThatMovesEveryCell) {
     }
 }
 
-// Output reaches the record at once or held back until the record is read, when lines
+// Output reaches the record at once or is deferred until the record is read, when lines
 // that scrolled away meanwhile are not put: either way the record is the reference's. The
 // record is read after runs of every length, short and long against the window's height.
-TEST(LocalConsoleWriter, HeldOutputLeavesTheRecordOfOutputPutAtOnce) {
+TEST(LocalConsoleWriter, DeferredOutputLeavesTheRecordOfOutputPutAtOnce) {
     struct window_case {
         int screen_rows;
         int left, top, right, bottom;

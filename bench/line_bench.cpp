@@ -3,6 +3,7 @@
 // idle cost of many doors at once beside as many processes blocked in poll(); and the time
 // from the door's start to its title with clients that answer its questions, refuse them or
 // stay silent.
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
@@ -22,7 +23,7 @@
 namespace {
 
 constexpr const char* usage =
-    "usage: rz_line_bench [--site] [--idle SECONDS] [--echoes N] [--line NAME]...\n"
+    "usage: rz_line_bench [--site] [--idle SECONDS] [--echoes N] [--line NAME]... [--paste MEGABYTES]\n"
     "                     [--idle-doors N] [--idle-period SECONDS] [--startups N]\n"
     "                     [--dir DIR] [--expect TEXT --send KEYS]... [--key C] [-- DOOR COMMAND...]\n"
     "\n"
@@ -36,6 +37,10 @@ constexpr const char* usage =
     "--line (repeatable; default all) picks the lines: pty (LINTEL_COM1 = the pty's path),\n"
     "stdio (stdio on a pty), socket (stdio on a socket pair), console (the pty's path, and\n"
     "LINTEL_CONSOLE = a second pty that the bench reads). --stdio is --line stdio.\n"
+    "\n"
+    "--paste MEGABYTES (with --site) pastes that much at the prompt, each key followed by a\n"
+    "backspace, and times until the last echo arrived, beside the poll-and-echo loop echoing\n"
+    "the same bytes (the door takes from the line only what its receive queue holds).\n"
     "\n"
     "--idle-doors N (with --site) starts N doors, each on its own installation and pty, waits\n"
     "until each shows its title screen's pause prompt, and sums their CPU and wake-ups over\n"
@@ -74,6 +79,7 @@ struct options {
     int idle_doors = 0;
     double idle_period = 10;
     int startups = 0;
+    double paste_megabytes = 0;
     door_site* site = nullptr;  // written afresh before each run
 };
 
@@ -501,6 +507,64 @@ void report_startups(const options& o) {
     }
 }
 
+// Seconds from the paste's first byte to its last echo: the door's echo of a key pair ends in
+// a rub-out, the loop's is the pair itself; 0 when it was not measured.
+double paste_seconds(const options& o, line_kind kind, bool door) {
+    bench_line line, console;
+    if (!(kind == line_kind::socket ? open_socket_line(line) : open_pty_line(line))) return 0;
+    pid_t pid = door ? start_door(o, kind, line, console) : start_poll_and_echo(line);
+    session s;
+    s.caller_fd = line.caller_fd;
+    bool ready = pid > 0;
+    for (const auto& step : o.steps) {
+        if (!door || !ready) break;
+        ready = wait_for_text(s, step.first, 20);
+        if (ready) send_all(s.caller_fd, unescape(step.second));
+    }
+    double seconds = 0;
+    if (ready) {
+        pump(s, 500);
+        std::string pair = std::string(1, o.key) + "\b";
+        size_t pairs = size_t(o.paste_megabytes * 1e6 / 2);
+        std::string paste;
+        paste.reserve(pairs * 2);
+        for (size_t i = 0; i < pairs; i++) paste += pair;
+        const std::string last = door ? "\b \b" : pair;
+        size_t seen_last = 0, scanned = 0, sent = 0;
+        s.seen.clear();
+        int flags = fcntl(s.caller_fd, F_GETFL);
+        fcntl(s.caller_fd, F_SETFL, flags | O_NONBLOCK);
+        double start = now_seconds(), quiet_since = start;
+        while (seen_last < pairs && now_seconds() - quiet_since < 5.0) {
+            pollfd p = {s.caller_fd, short(POLLIN | (sent < paste.size() ? POLLOUT : 0)), 0};
+            if (poll(&p, 1, 200) < 0) continue;
+            if (p.revents & POLLOUT) {
+                ssize_t n = write(s.caller_fd, paste.data() + sent, paste.size() - sent);
+                if (n > 0) sent += size_t(n);
+            }
+            if (p.revents & (POLLIN | POLLHUP)) {
+                char buf[65536];
+                ssize_t n = read(s.caller_fd, buf, sizeof buf);
+                if (n <= 0) break;
+                s.seen.append(buf, size_t(n));
+                quiet_since = now_seconds();
+                // Count the echoes that arrived, keeping the tail that may begin one.
+                for (size_t at; (at = s.seen.find(last, scanned)) != std::string::npos; scanned = at + last.size())
+                    seen_last++;
+                size_t keep = std::min(s.seen.size() - scanned, last.size() - 1);
+                s.seen.erase(0, s.seen.size() - keep);
+                scanned = 0;
+            }
+        }
+        fcntl(s.caller_fd, F_SETFL, flags);
+        if (seen_last >= pairs) seconds = now_seconds() - start;
+        else std::fprintf(stderr, "rz_line_bench: %zu of %zu echoes of the paste came\n", seen_last, pairs);
+    }
+    stop_process(pid, {line.caller_fd}, 2);
+    close_line(line);
+    return seconds;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -531,6 +595,7 @@ int main(int argc, char** argv) {
         else if (a == "--idle-doors") o.idle_doors = std::atoi(next().c_str());
         else if (a == "--idle-period") o.idle_period = std::atof(next().c_str());
         else if (a == "--startups") o.startups = std::atoi(next().c_str());
+        else if (a == "--paste") o.paste_megabytes = std::atof(next().c_str());
         else if (a == "--expect") o.steps.push_back({next(), ""});
         else if (a == "--send" && !o.steps.empty()) o.steps.back().second = next();
         else if (a == "--key") o.key = unescape(next())[0];
@@ -557,6 +622,25 @@ int main(int argc, char** argv) {
             figures base = measure(o, row.kind == line_kind::socket ? line_kind::socket : line_kind::pty, false);
             if (!o.door.empty()) report(row.label, "rzdoor", measure(o, row.kind, true), &base);
             report(row.label, "poll-and-echo", base, nullptr);
+        }
+    }
+    if (o.paste_megabytes > 0) {
+        if (!on_site) {
+            std::fprintf(stderr, "rz_line_bench: --paste needs --site\n");
+            return 2;
+        }
+        std::printf("\n%.1f MB pasted at the prompt, each key rubbed out again: seconds to the last echo;\n"
+                    "ratio = the door's / the poll-and-echo loop's on the same kind of endpoint\n",
+                    o.paste_megabytes);
+        for (const line_row& row : line_rows) {
+            if (row.kind == line_kind::console) continue;
+            if (std::find(o.lines.begin(), o.lines.end(), row.kind) == o.lines.end()) continue;
+            double base = paste_seconds(o, row.kind == line_kind::socket ? line_kind::socket : line_kind::pty, false);
+            double door = paste_seconds(o, row.kind, true);
+            if (base > 0 && door > 0)
+                std::printf("%-18s rzdoor %7.2f s  poll-and-echo %7.2f s  ratio %6.1f\n", row.label, door, base,
+                            door / base);
+            else std::printf("%-18s (not measured)\n", row.label);
         }
     }
     if (o.startups > 0) {

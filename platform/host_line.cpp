@@ -248,7 +248,7 @@ void settle_charset() {
 // One line for the logs: the charset and how it was chosen, the window, the terminal types.
 void describe_terminal(const host_line_setting& setting) {
     real.terminal.clear();
-    if (!setting.telnet && !setting.utf8 && !setting.charset_auto) return;
+    if (!setting.telnet && !setting.utf8 && !setting.charset_auto && !setting.can_caret) return;
     real.terminal = real.utf8_on ? "terminal utf-8" : "terminal cp437";
     if (!setting.charset_auto) real.terminal += setting.utf8 ? " (set)" : " (default)";
     else if (!line_probe_answered(real.probe)) real.terminal += " (no answer)";
@@ -322,6 +322,7 @@ bool real_open(int port) {
 
     host_wait_set_output_drain(drain_output);
     real.utf8_on = setting.utf8;
+    real.can_visible = setting.can_caret;
     // Room for a converted chunk, so that sending on the way out allocates nothing.
     real.held.reserve(4 * write_chunk);
     real.converted.reserve(4 * write_chunk);
@@ -686,7 +687,7 @@ host_line_device host_line = host_line_real;
 namespace {
 
 // The options a LINTEL_COMn value may carry after its endpoint.
-enum class line_option { telnet, telnet_passive, utf8, cp437, charset_auto };
+enum class line_option { telnet, telnet_passive, utf8, cp437, charset_auto, can_caret };
 struct line_option_name {
     std::string_view name;
     line_option option;
@@ -694,7 +695,7 @@ struct line_option_name {
 constexpr line_option_name line_options[] = {
     {"telnet", line_option::telnet},          {"telnet=passive", line_option::telnet_passive},
     {"utf-8", line_option::utf8},             {"cp437", line_option::cp437},
-    {"auto", line_option::charset_auto},
+    {"auto", line_option::charset_auto},      {"can=^", line_option::can_caret},
 };
 
 }  // namespace
@@ -714,7 +715,7 @@ bool host_line_parse_setting(std::string_view variable, std::string_view value, 
             if (o.name == word) found = &o;
         if (!found) {
             *error = std::string(variable) + ": unknown option \"" + std::string(word) +
-                     "\" (the options are telnet, telnet=passive, utf-8, cp437 and auto)";
+                     "\" (the options are telnet, telnet=passive, utf-8, cp437, auto and can=^)";
             return false;
         }
         named[size_t(found->option)] = true;
@@ -732,6 +733,9 @@ bool host_line_parse_setting(std::string_view variable, std::string_view value, 
     setting->utf8 = named[size_t(line_option::utf8)];
     setting->charset_auto =
         named[size_t(line_option::charset_auto)] && !setting->utf8 && !named[size_t(line_option::cp437)];
+    // What auto finds on a terminal where CAN moves nothing, given on: a helper that asked the
+    // terminal before the door (rzdrop's name step) passes it on with the charset it found.
+    setting->can_caret = named[size_t(line_option::can_caret)] && !setting->utf8 && !setting->charset_auto;
     return true;
 }
 

@@ -73,6 +73,7 @@ struct host_line_setting {
     bool telnet_passive = false;  // telnet=passive: no request of the door's own, no wait
     bool utf8 = false;            // utf-8
     bool charset_auto = false;    // auto, and neither utf-8 nor cp437: the terminal is asked
+    bool can_caret = false;       // can=^ without utf-8 or auto: CAN goes out as ^
 };
 // Splits value at its commas; false with error set to a one-line reason naming the
 // variable and the offending option. utf-8 or cp437 wins over auto (the sysop's choice

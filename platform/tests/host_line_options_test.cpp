@@ -18,7 +18,7 @@ namespace {
 using namespace std::string_literals;
 
 TEST(HostLineSetting, EndpointAndOptions) {
-    const std::string list = " (the options are telnet, telnet=passive, utf-8, cp437 and auto)";
+    const std::string list = " (the options are telnet, telnet=passive, utf-8, cp437, auto and can=^)";
     const struct {
         const char* value;
         bool ok;
@@ -129,7 +129,7 @@ TEST_F(HostLineOptions, AWrongOptionKeepsTheLineShutWithTheReason) {
     EXPECT_FALSE(host_line.carrier());
     EXPECT_TRUE(host_line_on_stdio(1));  // the caller's terminal never becomes the console
     EXPECT_EQ(std::string(host_line.open_error()),
-              "LINTEL_COM1: unknown option \"telnett\" (the options are telnet, telnet=passive, utf-8, cp437 and auto)");
+              "LINTEL_COM1: unknown option \"telnett\" (the options are telnet, telnet=passive, utf-8, cp437, auto and can=^)");
 }
 
 TEST_F(HostLineOptions, TelnetWithUtf8BothWays) {
@@ -180,6 +180,23 @@ TEST_F(HostLineOptions, AScreenClearHomesTheCursorOnEveryLine) {
         door_writes("x\x1b[2Jy\x1b[2");
         door_writes("J");
         EXPECT_EQ(received(), "x\x1b[2J\x1b[Hy\x1b[2J\x1b[H") << options;
+        host_line.close();
+    }
+}
+
+// can=^ (what auto found, passed on by a helper that asked the terminal first): CAN goes out
+// as ^ on a code page 437 line, so the BS after it rubs out the ^; utf-8 shows its glyph.
+TEST_F(HostLineOptions, CanCaretGivesCanAVisibleStandIn) {
+    const struct {
+        const char* options;
+        const char* caller_sees;
+    } cases[] = {{",cp437,can=^", "a^\bb\xc9"}, {",can=^", "a^\bb\xc9"}, {",utf-8,can=^", "a\u2191\bb\u2554"},
+                 {",cp437", "a\x18\bb\xc9"}};
+    for (const auto& c : cases) {
+        open_with(c.options);
+        received(50);
+        door_writes("a\x18\bb\xc9");
+        EXPECT_EQ(received(), c.caller_sees) << c.options;
         host_line.close();
     }
 }

@@ -35,12 +35,7 @@ const doorCharset = via === 'host' ? 'cp437' : charset;
 
 // Checks that fail for a known fault of another part, in the runs it shows in: run and
 // reported, not counted.
-const PENDING = [
-  // rzdrop --ask-name finds "cp437, CAN as ^" but gives the door's line plain cp437, so CAN
-  // goes out as it is and the refusal's BS rubs out a character of the field.
-  ['a refused key leaves the prompt', () => via === 'serve' && charset === 'cp437',
-    'rzdrop --ask-name passes the door cp437 without the CAN substitute it found'],
-];
+const PENDING = [];
 function pendingWhy(name) {
   const p = PENDING.find(([n, when]) => n === name && when());
   return p ? p[2] : null;

@@ -39,7 +39,7 @@ bool drop_ask_name(std::string_view asking_setting, std::string_view prompt, std
     std::string setting(asking_setting);
     host_env_override("LINTEL_COM1", setting.c_str());
     if (!host_line.open(1)) {
-        *why = "the line LINTEL_COM1=" + setting + " cannot be opened";
+        *why = "the line LINTEL_COM1=" + setting + " cannot be opened (" + host_line.open_error() + ")";
         return false;
     }
     // The door's line will not ask again: what this one found goes to the host's log now.

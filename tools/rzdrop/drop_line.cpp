@@ -62,5 +62,8 @@ std::string drop_setting_after_asking(std::string_view door_setting, std::string
     std::string_view found = terminal.substr(lead.size());
     found = found.substr(0, found.find(','));
     if (found != "utf-8" && found != "cp437") return setting;
-    return with_options_renamed(setting, "auto", found, "");
+    // A code page 437 terminal on which CAN moves nothing keeps CAN's visible stand-in.
+    std::string charset(found);
+    if (found == "cp437" && terminal.find(", CAN as ^") != std::string_view::npos) charset += ",can=^";
+    return with_options_renamed(setting, "auto", charset, "");
 }

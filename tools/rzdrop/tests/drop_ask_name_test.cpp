@@ -94,6 +94,7 @@ TEST(DropLine, TheDoorsLineGetsAutoUnlessACharsetIsNamed) {
     const std::tuple<const char*, const char*, const char*> after[] = {
         {"stdio,telnet,auto", "terminal utf-8, 80x24, xterm-256color", "stdio,telnet=passive,utf-8"},
         {"fd:0,telnet=passive,auto", "terminal cp437", "fd:0,telnet=passive,cp437"},
+        {"fd:0,telnet,auto", "terminal cp437, CAN as ^, 80x24", "fd:0,telnet=passive,cp437,can=^"},
         {"fd:0,telnet=passive,auto", "", "fd:0,telnet=passive,auto"},
         {"fd:0,utf-8", "terminal utf-8, 80x24", "fd:0,utf-8"},
     };

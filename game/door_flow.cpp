@@ -107,6 +107,16 @@ void close_if_call_ended() {
     close_door(false);
 }
 
+void read_line_or_close(cstr<255>& answer, int max_length) {
+    read_line(answer, max_length);
+    close_if_call_ended();
+}
+
+void pause_or_close() {
+    pause_for_enter();
+    close_if_call_ended();
+}
+
 void run_door() {
     run_state.guesses_left = 0;
     run_state.run_points = 0;
@@ -169,9 +179,8 @@ void ask_play_again() {
     put_macro_text("$WHITE$$FIRST$");
     put_macro_text("$CYAN$ (y/N) ");
     cstr<255> answer;
-    read_line(answer, 1);
+    read_line_or_close(answer, 1);
     if (!(upper_text(answer) == "Y")) run_state.stop_playing = true;
-    close_if_call_ended();
 }
 
 void exit_screen() {

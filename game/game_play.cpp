@@ -74,7 +74,6 @@ void play_game() {
     run_state.guesses_left = game_settings.chances_per_game;
     run_state.word1_solved = false;
     run_state.word2_solved = false;
-    close_if_call_ended();
     clear_screen();
     current_game.clue = upper_text(question_record.clue);
     current_game.word1 = upper_text(question_record.word1);
@@ -104,7 +103,6 @@ void play_game() {
         } else {
             continue;  // any other key shows the screen again and costs nothing
         }
-        close_if_call_ended();
         if (run_state.guesses_left != 0) continue;
         put_newline();
         put_macro_line("$RED$Sorry you have used up all your chances");
@@ -157,8 +155,7 @@ void pick_letters() {
     put_centred_line("$GREEN$", "Here is what you have entered");
     put_centred_line("$MAGENTA$", "G O O D  L U C K !");
     put_newline();
-    pause_for_enter();
-    close_if_call_ended();
+    pause_or_close();
     run_state.word1_solved = fully_uncovered(blanks[0]);
     run_state.word2_solved = fully_uncovered(blanks[1]);
 }
@@ -187,12 +184,12 @@ void guess_word(int n) {
     if (!(upper_text(answer) == word)) {
         put_macro_line("$MAGENTA$Sorry that guess was incorrect");
         run_state.guesses_left--;
-        pause_for_enter();
+        pause_or_close();
         return;
     }
     masked = word;
     if (n == 1) run_state.word1_solved = true;
     else run_state.word2_solved = true;
     put_centred_line("$MAGENTA$", "That is correct!");
-    pause_for_enter();
+    pause_or_close();
 }

@@ -3,10 +3,10 @@
 #include "lintel/control/fatal_road.h"
 
 #include "lintel/control/caller_log.h"
-#include "lintel/control/caller_record.h"
 #include "lintel/control/debug_log.h"
 #include "lintel/control/host_log.h"
 #include "lintel/serial/com_driver.h"
+#include "lintel/support/caller_record.h"
 #include "lintel/support/clock_text.h"
 #include "lintel/support/fatal_error.h"
 #include "lintel/support/kit_text_file.h"

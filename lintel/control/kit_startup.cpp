@@ -6,14 +6,14 @@
 #include <string>
 
 #include "lintel/console/status_line.h"
-#include "lintel/control/caller_record.h"
 #include "lintel/control/debug_log.h"
 #include "lintel/control/host_log.h"
+#include "lintel/control/kit_hooks.h"
 #include "lintel/control/pcboard_files.h"
-#include "lintel/control/pcboard_layout.h"
 #include "lintel/control/time_limits.h"
 #include "lintel/serial/com_driver.h"
 #include "lintel/support/byte_fields.h"
+#include "lintel/support/caller_record.h"
 #include "lintel/support/clock_text.h"
 #include "lintel/support/dos_file.h"
 #include "lintel/support/dos_path.h"
@@ -21,6 +21,7 @@
 #include "lintel/support/heap_text.h"
 #include "lintel/support/kit_text_file.h"
 #include "lintel/support/number_text.h"
+#include "lintel/support/pcboard_layout.h"
 #include "lintel/support/text_edit.h"
 #include "lintel/terminal/colors.h"
 #include "lintel/terminal/line_input.h"
@@ -68,6 +69,7 @@ cstr<127> param_string(int n) {
 }
 
 void kit_program_start(int argc, char** argv) {
+    register_kit_hooks();
     set_command_line(argc, argv);
     console_init();
     init_retry_count();

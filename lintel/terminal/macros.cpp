@@ -8,29 +8,22 @@
 #include <cstring>
 #include <string>
 
-#include "lintel/control/caller_record.h"
 #include "lintel/control/pcboard_files.h"
-#include "lintel/control/pcboard_layout.h"
 #include "lintel/control/time_limits.h"
 #include "lintel/support/byte_fields.h"
+#include "lintel/support/caller_record.h"
 #include "lintel/support/clock_text.h"
 #include "lintel/support/dos_file.h"
 #include "lintel/support/heap_text.h"
 #include "lintel/support/inert_text.h"
 #include "lintel/support/mbf_real.h"
 #include "lintel/support/number_text.h"
+#include "lintel/support/pcboard_layout.h"
 #include "lintel/support/text_edit.h"
 #include "lintel/terminal/colors.h"
 #include "lintel/terminal/more_prompt.h"
 #include "lintel/terminal/output.h"
 
-cstr<128> param_2;
-cstr<128> param_3;
-cstr<128> param_4;
-uint16_t param_5w = 0;
-uint16_t param_6w = 0;
-int32_t param_7l = 0;
-uint8_t param_8s[4] = {};
 uint8_t message_header[128] = {};
 
 namespace {
@@ -367,13 +360,7 @@ constexpr char language_text_mark = '{';
 }  // namespace
 
 void reset_macros() {
-    param_2.clear();
-    param_3.clear();
-    param_4.clear();
-    param_5w = 0;
-    param_6w = 0;
-    param_7l = 0;
-    std::memset(param_8s, 0, sizeof param_8s);
+    reset_message_params();
     std::memset(message_header, 0, sizeof message_header);
 }
 

@@ -1,9 +1,9 @@
 // The file security list: directory, pattern, level and password per entry; the first
 // entry that matches the file decides, and may ask the caller for the password.
-#include "lintel/support/file_security.h"
+#include "lintel/control/file_security.h"
 
 #include "lintel/control/caller_log.h"
-#include "lintel/control/caller_record.h"
+#include "lintel/support/caller_record.h"
 #include "lintel/support/dos_file.h"
 #include "lintel/support/dos_path.h"
 #include "lintel/support/fatal_error.h"

@@ -5,7 +5,6 @@
 #include "lintel/serial/com_driver.h"
 #include "lintel/terminal/local_console.h"
 #include "platform/host_clock.h"
-#include "platform/host_wait.h"
 
 uint8_t multitasker_mode = 3;
 
@@ -24,7 +23,7 @@ void give_up_time() {
     // own look would.
     if (!com_push_output()) return;
     local_console_show();
-    host_wait_for_input(give_up_time_ms());
+    com_pump(give_up_time_ms());
 }
 
 int give_up_time_ms() {

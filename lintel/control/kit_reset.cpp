@@ -8,7 +8,9 @@
 #include "lintel/console/sysop_keys.h"
 #include "lintel/control/caller_record.h"
 #include "lintel/control/debug_log.h"
+#include "lintel/control/fatal_road.h"
 #include "lintel/control/host_log.h"
+#include "lintel/control/kit_hooks.h"
 #include "lintel/control/kit_startup.h"
 #include "lintel/control/time_limits.h"
 #include "lintel/serial/com_driver.h"
@@ -17,6 +19,7 @@
 #include "lintel/support/fatal_error.h"
 #include "lintel/support/give_up_time.h"
 #include "lintel/support/readbas.h"
+#include "lintel/support/support_hooks.h"
 #include "lintel/terminal/caller_keys.h"
 #include "lintel/terminal/colors.h"
 #include "lintel/terminal/line_input.h"
@@ -75,4 +78,8 @@ void reset_kit_records() {
     reset_host_shell();
     reset_host_stdio();
     reset_host_door_stdio();
+
+    // The lower folders' hooks back on the kit's own procedures.
+    reset_support_hooks();
+    register_kit_hooks();
 }

@@ -9,6 +9,7 @@
 #include "lintel/control/caller_record.h"
 #include "lintel/control/debug_log.h"
 #include "lintel/control/host_log.h"
+#include "lintel/control/kit_hooks.h"
 #include "lintel/control/pcboard_files.h"
 #include "lintel/control/pcboard_layout.h"
 #include "lintel/control/time_limits.h"
@@ -68,6 +69,7 @@ cstr<127> param_string(int n) {
 }
 
 void kit_program_start(int argc, char** argv) {
+    register_kit_hooks();
     set_command_line(argc, argv);
     console_init();
     init_retry_count();

@@ -117,7 +117,7 @@ bool bios_ready_now();
 
 // The interrupt method reads the line while the receive queue is empty or has room for a
 // whole read, so that a paste costs a read per chunk, not one per key the door takes; and
-// while the caller holds output, since the byte that resumes it is dropped, never queued.
+// while the caller has paused output, since the byte that resumes it is dropped, never queued.
 bool room_to_receive() {
     int16_t count = com_driver.receive.count;
     return count == 0 || com_queue_size - count >= read_chunk || com_driver.output_paused;

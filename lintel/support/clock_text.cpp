@@ -2,9 +2,8 @@
 // keeps queued output going to the line.
 #include "lintel/support/clock_text.h"
 
-#include "lintel/serial/com_driver.h"
 #include "lintel/support/number_text.h"
-#include "lintel/terminal/local_console.h"
+#include "lintel/support/support_hooks.h"
 #include "platform/host_clock.h"
 
 cstr<8> date_text() {
@@ -48,7 +47,7 @@ namespace {
 
 // One sleep of a pause; text queued before it reaches the caller now, not after it.
 void pause_step(int32_t ms) {
-    if (!com_pause_on_line(ms)) host_sleep_ms(ms);
+    if (!support_hooks.pause_on_line(ms)) host_sleep_ms(ms);
 }
 
 }  // namespace
@@ -61,7 +60,7 @@ void pause_millis(int32_t ms) {
 
 void delay_millis(int32_t ms) {
     constexpr int32_t longest_sleep = 100;  // keeps each sleep short, as a time slice is
-    local_console_show();
+    support_hooks.show_console();
     int32_t start = millis_now();
     int32_t end = start + (ms < 0 ? 0 : ms);
     int32_t now = start;

@@ -4,13 +4,10 @@
 
 #include <string>
 
-#include "lintel/control/caller_record.h"
-#include "lintel/control/debug_log.h"
-#include "lintel/control/host_log.h"
 #include "lintel/support/char_codes.h"
 #include "lintel/support/clock_text.h"
 #include "lintel/support/number_text.h"
-#include "lintel/terminal/local_console.h"
+#include "lintel/support/support_hooks.h"
 #include "platform/host_env.h"
 #include "platform/host_files.h"
 
@@ -103,7 +100,7 @@ bool set_file_name(std::string_view name) {
     return !current_file_name.empty();
 }
 
-void write_report_line(std::string_view text) { report_line(text); }
+void write_report_line(std::string_view text) { support_hooks.report_line(text); }
 
 cstr<20> dos_error_text(int error_code) {
     switch (error_code) {
@@ -128,14 +125,14 @@ void dos_error_report(int error_code, dos_operation operation) {
     static bool reporting = false;
     if (reporting) {
         line.append("\r\n");
-        local_write(line);
+        support_hooks.local_write(line);
     } else {
         reporting = true;
         write_report_line(line);
         reporting = false;
     }
-    host_log_line(line);
-    local_console_show();
+    support_hooks.host_log_line(line);
+    support_hooks.show_console();
     pause_millis(report_pause_ms);
 }
 
@@ -258,7 +255,7 @@ void dos_delete(std::string_view name) {
 bool dos_exists(std::string_view name) {
     bool found = false;
     if (set_file_name(name)) host_file_exists(current_file_name, &found);
-    if (caller.debug_wanted) {
+    if (support_hooks.debug_wanted()) {
         cstr<128> trace("dos_exists(");
         trace.append(current_file_name);
         trace.append(")? -> ");

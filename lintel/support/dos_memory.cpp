@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "lintel/support/counted_string.h"
-#include "lintel/terminal/local_console.h"
+#include "lintel/support/support_hooks.h"
 #include "platform/host_env.h"
 #include "platform/host_process.h"
 
@@ -39,7 +39,7 @@ void dos_getmem_block(void*& pointer, uint32_t size) {
     text.append(" bytes.\r\nLargest available block is ");
     text.append(count_text(largest));
     text.append(" bytes.");
-    local_write(text);
+    support_hooks.local_write(text);
     host_exit(99);
 }
 

@@ -1,5 +1,6 @@
-// The kit's fatal-error road: the error log $door.err, the caller and the sysop told, the
-// call logged, the port closed, exit code 99. Also the run-time error report.
+// The ways onto the kit's fatal-error road (control's fatal_road.h: the error log $door.err,
+// the caller and the sysop told, the call logged, the port closed, exit code 99). Also the
+// run-time error report.
 #pragma once
 #include <cstdint>
 #include <string_view>
@@ -9,9 +10,6 @@
 // The error log, in the current directory.
 constexpr std::string_view error_log_name = "$door.err";
 constexpr int fatal_exit_code = 99;
-
-// Forgets that a fatal error began (tests that replace the exit).
-void reset_fatal_error();
 
 [[noreturn]] void fatal_error(std::string_view text);
 // Two bells and a line end on the local screen, then fatal_error("Error: " + text cut to 128).
@@ -25,8 +23,6 @@ constexpr uint16_t pcboard_sys_open_error = 9990;      // PCBOARD.SYS read at st
 constexpr uint16_t record_write_open_error = 9998;     // a record file opened to write (USERS)
 constexpr uint16_t record_read_open_error = 9999;      // a record file opened to read (USERS)
 constexpr uint16_t config_file_open_error = 10000;     // the door's configuration file
-// "(15 second delay) Press (Enter): " and two bells, then up to 15 s until a local key.
-void delay_prompt();
 // The run-time error road: "Runtime error: N PC=SSSS:OOOO" through fatal_error.
 [[noreturn]] void runtime_error_exit(int error_number, uint64_t address);
 // The report text of a run-time error (the address kept to 32 bits: segment then offset).

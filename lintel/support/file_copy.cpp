@@ -1,10 +1,10 @@
 // copy_file and move_file through the DOS file layer.
 #include "lintel/support/file_copy.h"
 
-#include "lintel/control/caller_log.h"
 #include "lintel/support/counted_string.h"
 #include "lintel/support/dos_file.h"
 #include "lintel/support/dos_memory.h"
+#include "lintel/support/support_hooks.h"
 
 namespace {
 constexpr int io_disk_read_error = 100;
@@ -24,7 +24,7 @@ bool copy_file(std::string_view source, std::string_view destination) {
     if (room <= 0) {
         dos_close(input);
         dos_close(output);
-        log_message("Can't allocate COPY_FILE buffer!", true);
+        support_hooks.log_message("Can't allocate COPY_FILE buffer!");
         return false;
     }
     uint16_t buffer_size = uint16_t(room < copy_buffer_max ? room : copy_buffer_max);
@@ -50,7 +50,7 @@ bool copy_file(std::string_view source, std::string_view destination) {
     if (!read_failed) {
         cstr<128> message("Sorry, no disk space for ");
         message.append(to);
-        log_message(message, true);
+        support_hooks.log_message(message);
     }
     return false;
 }

@@ -2,8 +2,7 @@
 // clock, instead of a multitasker call.
 #include "lintel/support/give_up_time.h"
 
-#include "lintel/serial/com_driver.h"
-#include "lintel/terminal/local_console.h"
+#include "lintel/support/support_hooks.h"
 #include "platform/host_clock.h"
 
 uint8_t multitasker_mode = 3;
@@ -21,9 +20,9 @@ void give_up_time() {
     // The caller's output leaves before the sysop's screen is drawn, so that an echo does
     // not wait behind the drawing; a hang-up found meanwhile ends the wait, as the wait's
     // own look would.
-    if (!com_push_output()) return;
-    local_console_show();
-    com_pump(give_up_time_ms());
+    if (!support_hooks.push_output()) return;
+    support_hooks.show_console();
+    support_hooks.wait_for_input(give_up_time_ms());
 }
 
 int give_up_time_ms() {

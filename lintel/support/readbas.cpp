@@ -2,9 +2,9 @@
 // an 8704-byte buffer; fast_read_line, the byte-by-byte line copy out of a text buffer.
 #include "lintel/support/readbas.h"
 
-#include "lintel/control/caller_log.h"
 #include "lintel/support/dos_file.h"
 #include "lintel/support/dos_memory.h"
+#include "lintel/support/support_hooks.h"
 #include "lintel/support/heap_text.h"
 #include "lintel/support/number_text.h"
 #include "lintel/support/text_edit.h"
@@ -66,7 +66,7 @@ bool readbas_open(std::string_view name) {
         message.append(" during ");
         message.append(readbas_open_name);
         message.append("!");
-        log_message(message, true);
+        support_hooks.log_message(message);
         // The old file is given up here so that its handle and buffer are not lost.
         readbas_close();
     }

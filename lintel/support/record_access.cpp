@@ -3,7 +3,7 @@
 
 #include "lintel/support/dos_file.h"
 #include "lintel/support/fatal_error.h"
-#include "lintel/terminal/macros.h"
+#include "lintel/support/message_params.h"
 
 void name_handle_file(int16_t handle) {
     if (handle >= first_named_handle && handle <= last_named_handle)

@@ -9,7 +9,7 @@
 #include "lintel/support/char_codes.h"
 #include "lintel/support/dos_file.h"
 #include "lintel/support/dos_memory.h"
-#include "lintel/support/file_security.h"
+#include "lintel/control/file_security.h"
 #include "lintel/support/heap_text.h"
 #include "lintel/support/number_text.h"
 #include "lintel/support/text_edit.h"

@@ -24,13 +24,6 @@
 #include "lintel/terminal/more_prompt.h"
 #include "lintel/terminal/output.h"
 
-cstr<128> param_2;
-cstr<128> param_3;
-cstr<128> param_4;
-uint16_t param_5w = 0;
-uint16_t param_6w = 0;
-int32_t param_7l = 0;
-uint8_t param_8s[4] = {};
 uint8_t message_header[128] = {};
 
 namespace {
@@ -367,13 +360,7 @@ constexpr char language_text_mark = '{';
 }  // namespace
 
 void reset_macros() {
-    param_2.clear();
-    param_3.clear();
-    param_4.clear();
-    param_5w = 0;
-    param_6w = 0;
-    param_7l = 0;
-    std::memset(param_8s, 0, sizeof param_8s);
+    reset_message_params();
     std::memset(message_header, 0, sizeof message_header);
 }
 

@@ -5,15 +5,8 @@
 #include <string_view>
 
 #include "lintel/support/counted_string.h"
+#include "lintel/support/message_params.h"
 
-// Parameter slots shown by $2$ .. $8S$, kept until overwritten.
-extern cstr<128> param_2;
-extern cstr<128> param_3;
-extern cstr<128> param_4;
-extern uint16_t param_5w;
-extern uint16_t param_6w;
-extern int32_t param_7l;
-extern uint8_t param_8s[4];  // a Microsoft BASIC single, as stored by BASIC programs
 
 // Header record 0 of the message base; offset 8 active messages, offset 12 callers (BASIC singles).
 extern uint8_t message_header[128];

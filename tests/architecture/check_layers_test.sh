@@ -58,6 +58,13 @@ case_tree 11 0 "" game/tests/t.cpp:platform/fake.h tools/rzdrop/tests/t.cpp:lint
 # Only rzdrop's name prompt opens the caller's line.
 case_tree 12 0 "" tools/rzdrop/drop_ask_name.cpp:platform/host_line.h
 case_tree 13 1 "serial-line header" tools/rzdrop/d.cpp:platform/host_line.h
+# The kit's folders: support, the leaf, includes no folder above it, directly or through
+# one of its own headers; the folders above include support freely.
+case_tree 14 0 "" lintel/support/s.cpp:lintel/support/s.h,platform/p.h \
+    lintel/terminal/t.cpp:lintel/support/s.h lintel/control/c.cpp:lintel/terminal/t.h
+case_tree 15 1 "lintel/support/s.cpp: reaches lintel/terminal/t.h (lintel/support/s.cpp -> lintel/support/s.h -> lintel/terminal/t.h): lintel/support/ includes only" \
+    lintel/support/s.cpp:lintel/support/s.h lintel/support/s.h:lintel/terminal/t.h
+case_tree 16 1 "lintel/support/s.cpp: reaches lintel/control/c.h" lintel/support/s.cpp:lintel/control/c.h
 
 if ((failures)); then
     echo "$failures case(s) failed"

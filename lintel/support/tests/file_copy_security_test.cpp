@@ -4,7 +4,7 @@
 
 #include "lintel/support/fatal_error.h"
 #include "lintel/support/file_copy.h"
-#include "lintel/support/file_security.h"
+#include "lintel/control/file_security.h"
 #include "lintel/support/tests/support_test_setup.h"
 #include "platform/host_console.h"
 

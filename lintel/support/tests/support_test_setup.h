@@ -10,6 +10,7 @@
 #include <string>
 
 #include "lintel/control/debug_log.h"
+#include "lintel/control/fatal_road.h"
 #include "lintel/control/kit_reset.h"
 #include "lintel/control/time_limits.h"
 #include "lintel/support/dos_file.h"

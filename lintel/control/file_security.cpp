@@ -1,6 +1,6 @@
 // The file security list: directory, pattern, level and password per entry; the first
 // entry that matches the file decides, and may ask the caller for the password.
-#include "lintel/support/file_security.h"
+#include "lintel/control/file_security.h"
 
 #include "lintel/control/caller_log.h"
 #include "lintel/control/caller_record.h"

@@ -3,13 +3,13 @@
 #include "lintel/control/kit_hooks.h"
 
 #include "lintel/control/caller_log.h"
-#include "lintel/control/debug_log.h"
 #include "lintel/control/fatal_road.h"
 #include "lintel/control/host_log.h"
 #include "lintel/serial/com_driver.h"
 #include "lintel/serial/serial_hooks.h"
 #include "lintel/support/caller_record.h"
 #include "lintel/support/support_hooks.h"
+#include "lintel/terminal/debug_log.h"
 #include "lintel/terminal/local_console.h"
 #include "lintel/terminal/output.h"
 

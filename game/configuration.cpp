@@ -3,7 +3,7 @@
 #include "game/configuration.h"
 
 #include "game/game_text.h"
-#include "lintel/control/caller_record.h"
+#include "lintel/support/caller_record.h"
 #include "lintel/support/fatal_error.h"
 #include "lintel/support/kit_text_file.h"
 #include "lintel/support/number_text.h"

@@ -9,8 +9,8 @@
 #include "game/game_files.h"
 #include "game/question_file.h"
 #include "game/run_state.h"
-#include "lintel/control/caller_record.h"
 #include "lintel/support/byte_fields.h"
+#include "lintel/support/caller_record.h"
 #include "lintel/support/clock_text.h"
 #include "lintel/support/dos_file.h"
 

@@ -10,7 +10,7 @@
 #include "game/configuration.h"
 #include "game/game_files.h"
 #include "game/game_text.h"
-#include "lintel/control/caller_record.h"
+#include "lintel/support/caller_record.h"
 #include "lintel/support/clock_text.h"
 #include "lintel/support/dos_file.h"
 #include "lintel/support/inert_text.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "lintel/control/caller_record.h"
 #include "lintel/control/kit_reset.h"
 #include "lintel/control/kit_startup.h"
+#include "lintel/support/caller_record.h"
 #include "lintel/support/dos_file.h"
 #include "tests/support/kit_fixture.h"
 

@@ -24,14 +24,14 @@
 #include "lintel/console/input_file.h"
 #include "lintel/console/status_line.h"
 #include "lintel/control/kit_reset.h"
-#include "lintel/control/caller_record.h"
-#include "lintel/control/pcboard_layout.h"
 #include "lintel/control/time_limits.h"
 #include "lintel/serial/com_driver.h"
 #include "lintel/support/byte_fields.h"
+#include "lintel/support/caller_record.h"
 #include "lintel/support/dos_file.h"
 #include "lintel/support/give_up_time.h"
 #include "lintel/support/heap_text.h"
+#include "lintel/support/pcboard_layout.h"
 #include "lintel/terminal/colors.h"
 #include "lintel/terminal/line_input.h"
 #include "lintel/terminal/local_console.h"
@@ -44,8 +44,8 @@
 #include "platform/host_process.h"
 #include "platform/host_stdio.h"
 #include "platform/host_wait.h"
-#include "tests/support/question_records.h"
 #include "tests/support/kit_fixture.h"
+#include "tests/support/question_records.h"
 
 namespace game_test {
 

@@ -3,8 +3,8 @@
 #include "lintel/console/dos_shell.h"
 
 #include "lintel/control/caller_log.h"
-#include "lintel/control/caller_record.h"
 #include "lintel/serial/com_driver.h"
+#include "lintel/support/caller_record.h"
 #include "lintel/terminal/line_input.h"
 #include "lintel/terminal/local_console.h"
 #include "lintel/terminal/output.h"

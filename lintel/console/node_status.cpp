@@ -2,9 +2,9 @@
 // callers on other nodes who ask this node's caller to chat.
 #include "lintel/console/node_status.h"
 
-#include "lintel/control/caller_record.h"
 #include "lintel/support/buffered_file.h"
 #include "lintel/support/byte_fields.h"
+#include "lintel/support/caller_record.h"
 #include "lintel/support/clock_text.h"
 #include "lintel/support/dos_file.h"
 #include "lintel/support/heap_text.h"

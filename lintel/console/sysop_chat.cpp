@@ -4,9 +4,9 @@
 
 #include "lintel/console/status_line.h"
 #include "lintel/control/caller_log.h"
-#include "lintel/control/caller_record.h"
-#include "lintel/control/pcboard_layout.h"
+#include "lintel/support/caller_record.h"
 #include "lintel/support/char_codes.h"
+#include "lintel/support/pcboard_layout.h"
 #include "lintel/terminal/display_file.h"
 #include "lintel/terminal/line_input.h"
 #include "lintel/terminal/local_console.h"

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "lintel/control/caller_record.h"
 #include "lintel/control/host_log.h"
-#include "lintel/control/pcboard_layout.h"
+#include "lintel/support/caller_record.h"
 #include "lintel/support/heap_text.h"
 #include "lintel/support/kit_text_file.h"
+#include "lintel/support/pcboard_layout.h"
 #include "lintel/support/text_edit.h"
 #include "lintel/terminal/macros.h"
 #include "lintel/terminal/output.h"

@@ -3,7 +3,7 @@
 #include "lintel/control/file_security.h"
 
 #include "lintel/control/caller_log.h"
-#include "lintel/control/caller_record.h"
+#include "lintel/support/caller_record.h"
 #include "lintel/support/dos_file.h"
 #include "lintel/support/dos_path.h"
 #include "lintel/support/fatal_error.h"

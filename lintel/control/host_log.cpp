@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "lintel/control/caller_record.h"
+#include "lintel/support/caller_record.h"
 #include "lintel/support/heap_text.h"
 #include "lintel/support/text_edit.h"
 #include "platform/cp437.h"

@@ -1,15 +1,17 @@
-// register_kit_hooks: what support calls upward, pointed at the terminal's, serial line's
+// register_kit_hooks: what support and the serial line call upward, pointed at the terminal's, serial line's
 // and control's procedures.
 #include "lintel/control/kit_hooks.h"
 
 #include "lintel/control/caller_log.h"
-#include "lintel/control/caller_record.h"
-#include "lintel/control/debug_log.h"
 #include "lintel/control/fatal_road.h"
 #include "lintel/control/host_log.h"
 #include "lintel/serial/com_driver.h"
+#include "lintel/serial/serial_hooks.h"
+#include "lintel/support/caller_record.h"
 #include "lintel/support/support_hooks.h"
+#include "lintel/terminal/debug_log.h"
 #include "lintel/terminal/local_console.h"
+#include "lintel/terminal/output.h"
 
 namespace {
 
@@ -29,4 +31,8 @@ void register_kit_hooks() {
     support_hooks.host_log_line = host_log_line;
     support_hooks.debug_wanted = debug_wanted;
     support_hooks.fatal_report = fatal_report;
+
+    serial_hooks.purge_output = com_purge;
+    serial_hooks.show_console = local_console_show;
+    serial_hooks.show_console_due = local_console_show_due;
 }

@@ -6,15 +6,15 @@
 #include "lintel/console/node_status.h"
 #include "lintel/console/status_line.h"
 #include "lintel/console/sysop_keys.h"
-#include "lintel/control/caller_record.h"
-#include "lintel/control/debug_log.h"
 #include "lintel/control/fatal_road.h"
 #include "lintel/control/host_log.h"
 #include "lintel/control/kit_hooks.h"
 #include "lintel/control/kit_startup.h"
 #include "lintel/control/time_limits.h"
 #include "lintel/serial/com_driver.h"
+#include "lintel/serial/serial_hooks.h"
 #include "lintel/support/buffered_file.h"
+#include "lintel/support/caller_record.h"
 #include "lintel/support/dos_file.h"
 #include "lintel/support/fatal_error.h"
 #include "lintel/support/give_up_time.h"
@@ -22,6 +22,7 @@
 #include "lintel/support/support_hooks.h"
 #include "lintel/terminal/caller_keys.h"
 #include "lintel/terminal/colors.h"
+#include "lintel/terminal/debug_log.h"
 #include "lintel/terminal/line_input.h"
 #include "lintel/terminal/local_console.h"
 #include "lintel/terminal/macros.h"
@@ -81,5 +82,6 @@ void reset_kit_records() {
 
     // The lower folders' hooks back on the kit's own procedures.
     reset_support_hooks();
+    reset_serial_hooks();
     register_kit_hooks();
 }

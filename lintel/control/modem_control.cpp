@@ -5,12 +5,12 @@
 #include <cstring>
 #include <string>
 
-#include "lintel/control/caller_record.h"
-#include "lintel/control/pcboard_layout.h"
 #include "lintel/serial/com_driver.h"
+#include "lintel/support/caller_record.h"
 #include "lintel/support/clock_text.h"
 #include "lintel/support/give_up_time.h"
 #include "lintel/support/heap_text.h"
+#include "lintel/support/pcboard_layout.h"
 #include "lintel/terminal/local_console.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include "platform/host_wait.h"
 
 #include "lintel/control/caller_log.h"
-#include "lintel/control/caller_record.h"
-#include "lintel/control/pcboard_layout.h"
 #include "lintel/serial/com_driver.h"
 #include "lintel/support/byte_fields.h"
+#include "lintel/support/caller_record.h"
 #include "lintel/support/clock_text.h"
+#include "lintel/support/pcboard_layout.h"
 #include "lintel/terminal/line_input.h"
 #include "lintel/terminal/macros.h"
 #include "lintel/terminal/output.h"

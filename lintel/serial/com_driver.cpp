@@ -1,17 +1,17 @@
 // The com_* operations of the interrupt and BIOS methods over the host line, the two ring
 // queues, and com_service, which does the interrupt handler's receive and transmit work
-// whenever the door calls the driver or waits. Ctrl-K's purge itself is com_purge's.
+// whenever the door calls the driver or waits. Ctrl-K's purge itself is the terminal's
+// com_purge, registered in serial_hooks.
 #include "lintel/serial/com_driver.h"
 
 #include <cstring>
 
-#include "lintel/control/caller_record.h"
+#include "lintel/serial/serial_hooks.h"
+#include "lintel/support/caller_record.h"
 #include "lintel/support/env_flag.h"
 #include "lintel/support/give_up_time.h"
-#include "lintel/support/short_copy.h"
 #include "lintel/support/number_text.h"
-#include "lintel/terminal/local_console.h"
-#include "lintel/terminal/output.h"
+#include "lintel/support/short_copy.h"
 #include "platform/host_clock.h"
 #include "platform/host_env.h"
 #include "platform/host_line.h"
@@ -212,7 +212,7 @@ void receive_byte(uint8_t byte) {
         return;
     }
     if (byte == abort_output_char) {
-        com_purge();
+        serial_hooks.purge_output();
         purged_by_caller = true;
         return;
     }
@@ -265,8 +265,8 @@ void wait_on_line(int32_t timeout_ms = wait_poll_ms) {
     bool may_send = !com_driver.output_paused && (caller.cts_check_off || host_line.cts());
     // The sysop's screen draws what it has not drawn yet: at once while the caller has paused
     // output.
-    if (may_send) local_console_show_due();
-    else local_console_show();
+    if (may_send) serial_hooks.show_console_due();
+    else serial_hooks.show_console();
     if (may_send) host_line.wait_writable(timeout_ms);
     else host_line.wait_readable(timeout_ms);
 }
@@ -345,7 +345,7 @@ void bios_send_text(std::string_view text) {
             com_driver.output_stuck = true;
             return;
         }
-        local_console_show_due();
+        serial_hooks.show_console_due();
         if (cts_on) host_line.wait_writable(wait_poll_ms);
         else host_sleep_ms(cts_poll_ms);
     }

@@ -1,7 +1,7 @@
 // The colour table, the @X nibble tables and the SGR sequences made from them.
 #include "lintel/terminal/colors.h"
 
-#include "lintel/control/caller_record.h"
+#include "lintel/support/caller_record.h"
 #include "lintel/terminal/local_console.h"
 #include "lintel/terminal/output.h"
 #include "lintel/terminal/screen_record.h"

@@ -8,17 +8,17 @@
 #include <cstring>
 #include <string>
 
-#include "lintel/control/caller_record.h"
-#include "lintel/control/pcboard_files.h"
-#include "lintel/control/pcboard_layout.h"
 #include "lintel/control/time_limits.h"
 #include "lintel/support/byte_fields.h"
+#include "lintel/support/caller_record.h"
 #include "lintel/support/clock_text.h"
 #include "lintel/support/dos_file.h"
 #include "lintel/support/heap_text.h"
 #include "lintel/support/inert_text.h"
 #include "lintel/support/mbf_real.h"
 #include "lintel/support/number_text.h"
+#include "lintel/support/pcboard_files.h"
+#include "lintel/support/pcboard_layout.h"
 #include "lintel/support/text_edit.h"
 #include "lintel/terminal/colors.h"
 #include "lintel/terminal/more_prompt.h"

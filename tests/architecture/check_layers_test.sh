@@ -40,18 +40,20 @@ case_tree() {
 }
 
 case_tree 1 0 "" lintel/a.cpp:lintel/a.h,platform/p.h game/g.cpp:game/g.h,lintel/a.h \
-    tools/rzqtool/q.cpp:game/g.h,platform/p.h tools/rzdrop/d.cpp:lintel/control/pcboard_layout.h
+    tools/rzqtool/q.cpp:game/g.h,platform/p.h tools/rzdrop/d.cpp:lintel/support/pcboard_layout.h
 case_tree 2 1 "game/g.cpp: reaches platform/p.h (game/g.cpp -> lintel/a.h -> platform/p.h): game/" \
     game/g.cpp:lintel/a.h lintel/a.h:platform/p.h
 case_tree 3 1 "platform/p.cpp: reaches lintel/k.h" platform/p.cpp:platform/p.h,lintel/k.h
 case_tree 4 1 "lintel/k.cpp: reaches game/g.h" lintel/k.cpp:lintel/k.h lintel/k.h:game/g.h
 case_tree 5 1 "game/g.cpp: reaches tools/common/t.h" game/g.cpp:tools/common/t.h
-case_tree 6 1 "tools/rzqtool/q.cpp: reaches lintel/control/pcboard_layout.h" \
-    tools/rzqtool/q.cpp:lintel/control/pcboard_layout.h
-case_tree 7 1 "tools/rzdrop/d.cpp: reaches lintel/control/caller_record.h" \
-    tools/rzdrop/d.cpp:lintel/control/caller_record.h
-case_tree 8 1 "tools/rzdrop/d.cpp: reaches lintel/control/caller_record.h (tools/rzdrop/d.cpp -> game/f.h" \
-    tools/rzdrop/d.cpp:game/f.h game/f.h:lintel/control/caller_record.h
+case_tree 6 1 "tools/rzqtool/q.cpp: reaches lintel/support/pcboard_layout.h" \
+    tools/rzqtool/q.cpp:lintel/support/pcboard_layout.h
+case_tree 7 1 "tools/rzdrop/d.cpp: reaches lintel/support/caller_record.h" \
+    tools/rzdrop/d.cpp:lintel/support/caller_record.h
+case_tree 7b 1 "tools/rzdrop/d.cpp: reaches lintel/control/caller_log.h" \
+    tools/rzdrop/d.cpp:lintel/control/caller_log.h
+case_tree 8 1 "tools/rzdrop/d.cpp: reaches lintel/support/caller_record.h (tools/rzdrop/d.cpp -> game/f.h" \
+    tools/rzdrop/d.cpp:game/f.h game/f.h:lintel/support/caller_record.h
 case_tree 9 1 "serial-line header" tools/rzconfig/c.cpp:lintel/serial/com_driver.h
 case_tree 10 1 "console header" tools/rzconfig/c.cpp:tools/rzconfig/c.h tools/rzconfig/c.h:platform/host_console.h
 case_tree 11 0 "" game/tests/t.cpp:platform/fake.h tools/rzdrop/tests/t.cpp:lintel/serial/com_driver.h
@@ -65,6 +67,10 @@ case_tree 14 0 "" lintel/support/s.cpp:lintel/support/s.h,platform/p.h \
 case_tree 15 1 "lintel/support/s.cpp: reaches lintel/terminal/t.h (lintel/support/s.cpp -> lintel/support/s.h -> lintel/terminal/t.h): lintel/support/ includes only" \
     lintel/support/s.cpp:lintel/support/s.h lintel/support/s.h:lintel/terminal/t.h
 case_tree 16 1 "lintel/support/s.cpp: reaches lintel/control/c.h" lintel/support/s.cpp:lintel/control/c.h
+# The serial line, next up, includes support but nothing above itself.
+case_tree 17 0 "" lintel/serial/l.cpp:lintel/serial/l.h,lintel/support/s.h
+case_tree 18 1 "lintel/serial/l.cpp: reaches lintel/terminal/t.h" lintel/serial/l.cpp:lintel/terminal/t.h
+case_tree 19 1 "lintel/support/s.cpp: reaches lintel/serial/l.h" lintel/support/s.cpp:lintel/serial/l.h
 
 if ((failures)); then
     echo "$failures case(s) failed"

@@ -3,12 +3,12 @@
 
 #include <cstring>
 
-#include "lintel/control/caller_record.h"
-#include "lintel/control/pcboard_layout.h"
 #include "lintel/control/kit_reset.h"
 #include "lintel/serial/com_driver.h"
 #include "lintel/support/byte_fields.h"
+#include "lintel/support/caller_record.h"
 #include "lintel/support/heap_text.h"
+#include "lintel/support/pcboard_layout.h"
 #include "lintel/terminal/local_console.h"
 #include "lintel/terminal/output.h"
 #include "platform/fakes/fake_door_stdio.h"

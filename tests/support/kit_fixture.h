@@ -7,9 +7,9 @@
 #include <string_view>
 
 // The records of the world it sets up, for the tests that look at them.
-#include "lintel/control/caller_record.h"
 #include "lintel/serial/com_driver.h"
 #include "lintel/support/byte_fields.h"
+#include "lintel/support/caller_record.h"
 #include "lintel/support/counted_string.h"
 #include "lintel/support/heap_text.h"
 #include "lintel/terminal/line_input.h"

@@ -6,8 +6,8 @@
 #include <iterator>
 #include <vector>
 
-#include "lintel/control/pcboard_layout.h"
 #include "lintel/support/char_codes.h"
+#include "lintel/support/pcboard_layout.h"
 #include "platform/host_files.h"
 #include "platform/host_small_file.h"
 #include "tools/rzdrop/drop_text.h"

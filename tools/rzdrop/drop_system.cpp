@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "lintel/control/pcboard_layout.h"
+#include "lintel/support/pcboard_layout.h"
 #include "tools/rzdrop/drop_drives.h"
 #include "tools/rzdrop/drop_file.h"
 

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "lintel/control/caller_record.h"
 #include "lintel/control/kit_startup.h"
 #include "lintel/support/buffered_file.h"
+#include "lintel/support/caller_record.h"
 #include "lintel/support/dos_file.h"
 #include "lintel/terminal/output.h"
 #include "platform/fakes/fake_door_stdio.h"

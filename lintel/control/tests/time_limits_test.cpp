@@ -6,10 +6,9 @@
 
 #include <string>
 
-#include "lintel/control/caller_record.h"
-#include "tests/support/kit_fixture.h"
 #include "lintel/serial/com_driver.h"
 #include "lintel/support/byte_fields.h"
+#include "lintel/support/caller_record.h"
 #include "lintel/terminal/line_input.h"
 #include "lintel/terminal/local_console.h"
 #include "lintel/terminal/macros.h"
@@ -19,6 +18,7 @@
 #include "platform/host_process.h"
 #include "platform/host_stdio.h"
 #include "platform/host_wait.h"
+#include "tests/support/kit_fixture.h"
 #include "tests/support/pcboard_sys_offsets.h"
 
 namespace {

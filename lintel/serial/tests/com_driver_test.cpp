@@ -6,11 +6,10 @@
 
 #include <string>
 
-#include "lintel/control/caller_record.h"
 #include "lintel/control/modem_control.h"
+#include "lintel/support/caller_record.h"
 #include "lintel/support/clock_text.h"
 #include "lintel/support/dos_file.h"
-#include "tests/support/kit_fixture.h"
 #include "lintel/terminal/line_input.h"
 #include "lintel/terminal/output.h"
 #include "platform/host_clock.h"
@@ -19,6 +18,7 @@
 #include "platform/host_process.h"
 #include "platform/host_stdio.h"
 #include "platform/host_wait.h"
+#include "tests/support/kit_fixture.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <chrono>
 #include <string>
 
-#include "lintel/control/caller_record.h"
 #include "lintel/control/kit_reset.h"
 #include "lintel/serial/com_driver.h"
+#include "lintel/support/caller_record.h"
 #include "lintel/support/give_up_time.h"
 #include "lintel/terminal/output.h"
 #include "platform/fakes/fake_door_stdio.h"

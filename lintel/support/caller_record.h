@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
-#include "lintel/control/pcboard_layout.h"
 #include "lintel/support/counted_string.h"
+#include "lintel/support/pcboard_layout.h"
 
 // Further bytes of PCBOARD.SYS kept so that they go back unchanged.
 constexpr int pcboard_sys_extra_size = 1000;

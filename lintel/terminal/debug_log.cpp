@@ -1,7 +1,7 @@
 // The debug log file, its open and close, and the report target that follows it.
-#include "lintel/control/debug_log.h"
+#include "lintel/terminal/debug_log.h"
 
-#include "lintel/control/caller_record.h"
+#include "lintel/support/caller_record.h"
 #include "lintel/terminal/local_console.h"
 
 kit_text_file debug_log;

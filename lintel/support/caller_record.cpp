@@ -1,5 +1,5 @@
 // The one caller record of the door and its reset.
-#include "lintel/control/caller_record.h"
+#include "lintel/support/caller_record.h"
 
 #include "lintel/support/heap_text.h"
 

@@ -5,7 +5,7 @@
 
 #include "fuzz/fuzz_world.h"
 #include "lintel/control/kit_startup.h"
-#include "lintel/control/pcboard_files.h"
+#include "lintel/support/pcboard_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_world::start_input();

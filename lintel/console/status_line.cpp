@@ -2,13 +2,13 @@
 // screen, the conference paging, and opening and closing the status area.
 #include "lintel/console/status_line.h"
 
-#include "lintel/control/pcboard_files.h"
 #include "lintel/control/time_limits.h"
 #include "lintel/support/byte_fields.h"
 #include "lintel/support/caller_record.h"
 #include "lintel/support/clock_text.h"
 #include "lintel/support/heap_text.h"
 #include "lintel/support/number_text.h"
+#include "lintel/support/pcboard_files.h"
 #include "lintel/support/pcboard_layout.h"
 #include "lintel/terminal/local_console.h"
 #include "lintel/terminal/screen_record.h"

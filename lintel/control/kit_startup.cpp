@@ -6,10 +6,8 @@
 #include <string>
 
 #include "lintel/console/status_line.h"
-#include "lintel/control/debug_log.h"
 #include "lintel/control/host_log.h"
 #include "lintel/control/kit_hooks.h"
-#include "lintel/control/pcboard_files.h"
 #include "lintel/control/time_limits.h"
 #include "lintel/serial/com_driver.h"
 #include "lintel/support/byte_fields.h"
@@ -21,9 +19,11 @@
 #include "lintel/support/heap_text.h"
 #include "lintel/support/kit_text_file.h"
 #include "lintel/support/number_text.h"
+#include "lintel/support/pcboard_files.h"
 #include "lintel/support/pcboard_layout.h"
 #include "lintel/support/text_edit.h"
 #include "lintel/terminal/colors.h"
+#include "lintel/terminal/debug_log.h"
 #include "lintel/terminal/line_input.h"
 #include "lintel/terminal/local_console.h"
 #include "lintel/terminal/output.h"

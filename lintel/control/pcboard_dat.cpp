@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "lintel/control/pcboard_files.h"
 #include "lintel/support/caller_record.h"
 #include "lintel/support/dos_path.h"
 #include "lintel/support/fatal_error.h"
 #include "lintel/support/heap_text.h"
+#include "lintel/support/pcboard_files.h"
 #include "lintel/support/pcboard_layout.h"
 #include "lintel/support/readbas.h"
 #include "lintel/terminal/local_console.h"

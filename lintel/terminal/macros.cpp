@@ -8,7 +8,6 @@
 #include <cstring>
 #include <string>
 
-#include "lintel/control/pcboard_files.h"
 #include "lintel/control/time_limits.h"
 #include "lintel/support/byte_fields.h"
 #include "lintel/support/caller_record.h"
@@ -18,6 +17,7 @@
 #include "lintel/support/inert_text.h"
 #include "lintel/support/mbf_real.h"
 #include "lintel/support/number_text.h"
+#include "lintel/support/pcboard_files.h"
 #include "lintel/support/pcboard_layout.h"
 #include "lintel/support/text_edit.h"
 #include "lintel/terminal/colors.h"

@@ -2,16 +2,16 @@
 // that read the caller's command line, and the answer translation files.
 #include "lintel/terminal/more_prompt.h"
 
-#include "lintel/control/debug_log.h"
-#include "lintel/control/pcboard_files.h"
 #include "lintel/control/time_limits.h"
 #include "lintel/support/caller_record.h"
 #include "lintel/support/dos_file.h"
 #include "lintel/support/kit_text_file.h"
 #include "lintel/support/number_text.h"
+#include "lintel/support/pcboard_files.h"
 #include "lintel/support/pcboard_layout.h"
 #include "lintel/support/readbas.h"
 #include "lintel/support/text_edit.h"
+#include "lintel/terminal/debug_log.h"
 #include "lintel/terminal/display_file.h"
 #include "lintel/terminal/line_input.h"
 #include "lintel/terminal/local_console.h"

@@ -10,7 +10,6 @@
 
 #include "lintel/console/sysop_keys.h"
 #include "lintel/control/caller_log.h"
-#include "lintel/control/debug_log.h"
 #include "lintel/control/time_limits.h"
 #include "lintel/serial/com_driver.h"
 #include "lintel/support/byte_scan.h"
@@ -18,6 +17,7 @@
 #include "lintel/support/number_text.h"
 #include "lintel/support/pcboard_layout.h"
 #include "lintel/support/short_copy.h"
+#include "lintel/terminal/debug_log.h"
 #include "lintel/terminal/line_input.h"
 #include "lintel/terminal/local_console.h"
 #include "lintel/terminal/macros.h"

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "lintel/console/status_line.h"
-#include "lintel/control/debug_log.h"
 #include "lintel/control/kit_startup.h"
-#include "lintel/control/time_limits.h"
 #include "lintel/control/tests/pcboard_fixture.h"
+#include "lintel/control/time_limits.h"
 #include "lintel/support/dos_file.h"
 #include "lintel/support/give_up_time.h"
 #include "lintel/support/readbas.h"
+#include "lintel/terminal/debug_log.h"
 #include "lintel/terminal/macros.h"
 #include "platform/host_env.h"
 #include "platform/host_files.h"

@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "lintel/control/pcboard_files.h"
 #include "lintel/control/tests/control_test_setup.h"
 #include "lintel/support/byte_fields.h"
 #include "lintel/support/heap_text.h"
+#include "lintel/support/pcboard_files.h"
 
 using namespace control_test;
 using namespace pcboard_fixture;

@@ -4,13 +4,13 @@
 
 #include <cctype>
 
-#include "lintel/control/pcboard_files.h"
 #include "lintel/control/tests/control_test_setup.h"
 #include "lintel/support/byte_fields.h"
 #include "lintel/support/heap_text.h"
+#include "lintel/support/pcboard_files.h"
 #include "lintel/terminal/colors.h"
-#include "platform/host_console.h"
 #include "platform/fakes/fake_line.h"
+#include "platform/host_console.h"
 
 using namespace control_test;
 using namespace pcboard_fixture;

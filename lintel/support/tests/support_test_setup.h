@@ -9,7 +9,6 @@
 #include <sstream>
 #include <string>
 
-#include "lintel/control/debug_log.h"
 #include "lintel/control/fatal_road.h"
 #include "lintel/control/kit_reset.h"
 #include "lintel/control/time_limits.h"
@@ -17,6 +16,7 @@
 #include "lintel/support/fatal_error.h"
 #include "lintel/support/give_up_time.h"
 #include "lintel/support/readbas.h"
+#include "lintel/terminal/debug_log.h"
 #include "lintel/terminal/macros.h"
 #include "platform/host_env.h"
 #include "platform/host_files.h"

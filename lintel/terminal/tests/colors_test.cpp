@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "lintel/control/debug_log.h"
+#include "lintel/terminal/debug_log.h"
 #include "lintel/terminal/macros.h"
 #include "platform/host_printer.h"
 #include "tests/support/kit_fixture.h"

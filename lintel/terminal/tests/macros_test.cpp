@@ -7,7 +7,7 @@
 #include "lintel/support/byte_fields.h"
 #include "lintel/support/heap_text.h"
 #include "lintel/support/mbf_real.h"
-#include "lintel/control/debug_log.h"
+#include "lintel/terminal/debug_log.h"
 #include "lintel/terminal/macros.h"
 #include "platform/host_printer.h"
 #include "tests/support/kit_fixture.h"

@@ -2,7 +2,7 @@
 // scripted caller.
 #include <gtest/gtest.h>
 
-#include "lintel/control/debug_log.h"
+#include "lintel/terminal/debug_log.h"
 #include "lintel/terminal/more_prompt.h"
 #include "lintel/terminal/screen_record.h"
 #include "tests/support/kit_fixture.h"

@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "lintel/console/sysop_keys.h"
-#include "lintel/control/debug_log.h"
+#include "lintel/terminal/debug_log.h"
 #include "lintel/terminal/macros.h"
 #include "lintel/terminal/screen_record.h"
 #include "platform/host_printer.h"

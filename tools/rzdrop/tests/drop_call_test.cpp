@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "lintel/control/pcboard_files.h"
 #include "lintel/control/tests/control_test_setup.h"
 #include "lintel/support/heap_text.h"
+#include "lintel/support/pcboard_files.h"
 #include "platform/host_program.h"
 #include "tools/rzdrop/drop_run.h"
 

@@ -1,6 +1,6 @@
 // PCBOARD.SYS and the caller's USERS record: loading them into the caller record, writing
 // them back byte for byte, and the date and download helpers that read their fields.
-#include "lintel/control/pcboard_files.h"
+#include "lintel/support/pcboard_files.h"
 
 #include <cstring>
 #include <string>
@@ -12,11 +12,11 @@
 #include "lintel/support/fatal_error.h"
 #include "lintel/support/heap_text.h"
 #include "lintel/support/mbf_real.h"
+#include "lintel/support/message_params.h"
 #include "lintel/support/number_text.h"
 #include "lintel/support/pcboard_layout.h"
 #include "lintel/support/record_access.h"
 #include "lintel/support/text_edit.h"
-#include "lintel/terminal/macros.h"
 #include "platform/host_clock.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The debug log file, its open and close, and the report target that follows it.
-#include "lintel/control/debug_log.h"
+#include "lintel/terminal/debug_log.h"
 
 #include "lintel/support/caller_record.h"
 #include "lintel/terminal/local_console.h"

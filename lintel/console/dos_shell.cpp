@@ -10,13 +10,12 @@
 #include "lintel/terminal/output.h"
 #include "platform/host_console.h"
 #include "platform/host_shell.h"
-#include "platform/host_wait.h"
 
 // While the shell runs the caller's bytes keep going into the receive queue (Ctrl-K and
 // XOFF handled as always); the wait blocks on the line, a quarter second at a time.
 static void keep_receiving() {
     com_service();
-    host_wait_for_input(250);
+    com_pump(250);
 }
 
 void dos_shell() {

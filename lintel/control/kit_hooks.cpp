@@ -36,6 +36,7 @@ void register_kit_hooks() {
     support_hooks.show_console = local_console_show;
     support_hooks.push_output = com_push_output;
     support_hooks.pause_on_line = com_pause_on_line;
+    support_hooks.wait_for_input = com_pump;
     support_hooks.log_message = log_and_show;
     support_hooks.report_line = report_line;
     support_hooks.host_log_line = host_log_line;

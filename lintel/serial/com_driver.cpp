@@ -47,10 +47,11 @@ int bytes_since_receive = 0;
 // Texts longer than a line that find the queue empty go to the line's buffer at once, as a
 // UART takes bytes while its queue is empty.
 constexpr size_t direct_text_least = 256;
-// What the door's wait was last told, so it is told again only on a change.
+// What the door's wait was last told, so it is told again only on a change, and the look
+// com_pump takes at the line before it blocks (nullptr = none).
 int watched_input_fd = -2;
 int watched_output_fd = -2;
-bool (*watched_ready_now)() = nullptr;
+bool (*pump_look)() = nullptr;
 host_watch watched_what = host_watch::input;
 
 bool interrupt_method() { return !caller.bios_method && com_driver.vector_hooked; }
@@ -132,12 +133,12 @@ int receive_read_size() {
 // Tells the door's wait which descriptors matter now: the line's input while the line
 // lives and the receive queue has room for it (for the BIOS method only while nothing waits
 // in the queue, since it takes one byte per poll), else only its hang-up; and its output
-// while the transmit queue has bytes it may send.
+// while the transmit queue has bytes it may send. Sets com_pump's look at the line to match.
 void update_watch() {
     int input = -1;
     int output = -1;
     bool (*ready_now)() = nullptr;
-    // Both methods read in their ready_now check, also what is queued behind a hang-up.
+    // Both methods read in com_pump's look, also what is queued behind a hang-up.
     host_watch what = host_watch::input_to_end;
     if (caller.com_port != 0 && com_driver.line_open && host_line.alive()) {
         input = host_line.input_fd();
@@ -156,10 +157,10 @@ void update_watch() {
             what = host_watch::hang_up;
         }
     }
-    if (input != watched_input_fd || ready_now != watched_ready_now || what != watched_what) {
-        host_wait_watch(host_wait_line_slot, input, ready_now, what);
+    if (input != watched_input_fd || ready_now != pump_look || what != watched_what) {
+        host_wait_watch(host_wait_line_slot, input, nullptr, what);
         watched_input_fd = input;
-        watched_ready_now = ready_now;
+        pump_look = ready_now;
         watched_what = what;
     }
     if (output != watched_output_fd) {
@@ -171,8 +172,8 @@ void update_watch() {
 // Set by the receive rules when the caller's Ctrl-K purged the output.
 bool purged_by_caller = false;
 
-// Called by the door's wait before it blocks: the line's bytes go through the receive
-// rules and queued output is sent now. The wait ends at once when new bytes were queued,
+// com_pump's look before it blocks: the line's bytes go through the receive rules and
+// queued output is sent now. The wait ends at once when new bytes were queued,
 // the caller aborted the output or the line went away. Bytes queued earlier are the
 // waiting loop's own business (a loop that does not read them would spin).
 bool line_ready_now() {
@@ -187,7 +188,7 @@ bool line_ready_now() {
 void bios_poll();
 void send_bios_parked_cr();
 
-// The BIOS method's part of the door's wait: one poll, true when it queued a byte.
+// The BIOS method's look before com_pump blocks: one poll, true when it queued a byte.
 bool bios_ready_now() {
     if (interrupt_method() || com_driver.receive.count != 0) return false;
     bios_poll();
@@ -399,7 +400,7 @@ void reset_com_driver() {
     purged_by_caller = false;
     watched_input_fd = -2;
     watched_output_fd = -2;
-    watched_ready_now = nullptr;
+    pump_look = nullptr;
     watched_what = host_watch::input;
 }
 
@@ -433,6 +434,11 @@ void com_service() {
     transmit_to_line();
     update_watch();
     service_running = false;
+}
+
+bool com_pump(int32_t timeout_ms) {
+    if (pump_look && pump_look()) return true;
+    return host_wait_for_input(timeout_ms);
 }
 
 bool com_push_output() {

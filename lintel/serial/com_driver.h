@@ -86,6 +86,11 @@ void com_set_xoff_char(uint8_t c);
 // receive rules and sends what the transmit queue holds. Runs from the com_* calls
 // and from the door's waits.
 void com_service();
+// The kit's wait: the line's bytes go through the receive rules and queued output is sent;
+// then, unless that queued new bytes, took the caller's Ctrl-K or found the line gone, a
+// block in the platform's wait on the line and the local keyboard until input may be ready,
+// a signal arrives or timeout_ms pass. True when input is (or may be) ready.
+bool com_pump(int32_t timeout_ms);
 // Hands what the transmit queue holds to the line and has the line send what the endpoint
 // takes now, without receiving or waiting: the door does this before it draws the sysop's
 // screen and blocks. False when the line was found gone meanwhile.

@@ -4,7 +4,6 @@
 
 #include "lintel/support/support_hooks.h"
 #include "platform/host_clock.h"
-#include "platform/host_wait.h"
 
 uint8_t multitasker_mode = 3;
 
@@ -23,7 +22,7 @@ void give_up_time() {
     // own look would.
     if (!support_hooks.push_output()) return;
     support_hooks.show_console();
-    host_wait_for_input(give_up_time_ms());
+    support_hooks.wait_for_input(give_up_time_ms());
 }
 
 int give_up_time_ms() {

@@ -11,10 +11,10 @@
 #include <cstring>
 
 #include "lintel/support/byte_scan.h"
+#include "lintel/serial/com_driver.h"
 #include "lintel/terminal/ansi_parser.h"
 #include "platform/host_clock.h"
 #include "platform/host_env.h"
-#include "platform/host_wait.h"
 
 bool direct_video = true;
 uint8_t text_rows = 23;
@@ -677,7 +677,7 @@ bool local_key_pressed() {
 uint8_t local_read_key() {
     while (!local_key_pressed()) {
         local_console_show();
-        host_wait_for_input(100);
+        com_pump(100);
     }
     return uint8_t(host_console_next_key());
 }

@@ -250,7 +250,7 @@ TEST_F(ComDriver, QueuedOutputLeavesInFewWrites) {
     EXPECT_EQ(fake_line.write_calls, 1);
     EXPECT_EQ(fake_line.from_door, "0123456789\r\n0123456789\r\n0123456789\r\nprompt > ");
     com_send("waits");
-    host_wait_real.wait_for_input(0);  // so does the door's wait
+    com_pump(0);  // so does the door's wait
     EXPECT_EQ(fake_line.from_door.substr(45), "waits");
 
     fake_line.write_room = 0;

@@ -194,7 +194,7 @@ TEST_F(ComLine, WaitsThatDoNotReadTheLineDoNotSpin) {
         double cpu = cpu_seconds(), wall = wall_seconds();
         int waits = 0;
         while (wall_seconds() - wall < 0.5) {
-            host_wait_for_input(100);
+            com_pump(100);
             waits++;
         }
         EXPECT_LT(waits, 10);
@@ -277,7 +277,7 @@ TEST_F(ComLine, FullReceiveQueueLeavesTheRestWithTheEndpointAndStillSeesTheHangU
         double cpu = cpu_seconds(), wall = wall_seconds();
         int waits = 0;
         while (wall_seconds() - wall < 0.5) {
-            host_wait_for_input(100);
+            com_pump(100);
             waits++;
         }
         EXPECT_LT(waits, 10);
@@ -285,7 +285,7 @@ TEST_F(ComLine, FullReceiveQueueLeavesTheRestWithTheEndpointAndStillSeesTheHangU
 
         close(pair[1]);
         wall = wall_seconds();
-        host_wait_for_input(2000);
+        com_pump(2000);
         EXPECT_LT(wall_seconds() - wall, 0.1) << "the hang-up ends the wait";
         EXPECT_TRUE(com_carrier()) << "bytes are still to be read";
         EXPECT_EQ(door_reads(sent.size()), sent);

@@ -246,13 +246,18 @@ void settle_charset() {
     }
 }
 
-// One line for the logs: the charset and how it was chosen, the window, the terminal types.
+// One line for the logs on a line that names any option: the charset and how it was chosen
+// (named on the line, asked, or the default), the window, the terminal types. A line without
+// options names nothing, so that its logs read as they always have.
 void describe_terminal(const host_line_setting& setting) {
     real.terminal.clear();
-    if (!setting.telnet && !setting.utf8 && !setting.charset_auto && !setting.can_caret) return;
+    if (!setting.telnet && !setting.utf8 && !setting.cp437 && !setting.charset_auto && !setting.can_caret) return;
     real.terminal = real.utf8_on ? "terminal utf-8" : "terminal cp437";
-    if (!setting.charset_auto) real.terminal += setting.utf8 ? " (set)" : " (default)";
-    else if (!line_probe_answered(real.probe)) real.terminal += " (no answer)";
+    if (setting.charset_auto) {
+        if (!line_probe_answered(real.probe)) real.terminal += " (no answer)";
+    } else {
+        real.terminal += setting.utf8 || setting.cp437 ? " (set)" : " (default)";
+    }
     if (real.can_visible) real.terminal += ", CAN as ^";
     if (real.telnet_on && real.telnet.columns > 0 && real.telnet.rows > 0)
         real.terminal += ", " + std::to_string(real.telnet.columns) + "x" + std::to_string(real.telnet.rows);
@@ -748,6 +753,7 @@ bool host_line_parse_setting(std::string_view variable, std::string_view value, 
     setting->telnet = named[size_t(line_option::telnet)] || named[size_t(line_option::telnet_passive)];
     setting->telnet_passive = named[size_t(line_option::telnet_passive)];
     setting->utf8 = named[size_t(line_option::utf8)];
+    setting->cp437 = named[size_t(line_option::cp437)];
     setting->charset_auto =
         named[size_t(line_option::charset_auto)] && !setting->utf8 && !named[size_t(line_option::cp437)];
     // What auto finds on a terminal where CAN moves nothing, given on: a helper that asked the

@@ -72,6 +72,7 @@ struct host_line_setting {
     bool telnet = false;          // telnet or telnet=passive
     bool telnet_passive = false;  // telnet=passive: no request of the door's own, no wait
     bool utf8 = false;            // utf-8
+    bool cp437 = false;           // cp437
     bool charset_auto = false;    // auto, and neither utf-8 nor cp437: the terminal is asked
     bool can_caret = false;       // can=^ without utf-8 or auto: CAN goes out as ^
 };

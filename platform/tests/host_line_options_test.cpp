@@ -229,7 +229,7 @@ TEST_F(HostLineOptions, AutoSpeaksWhatTheTerminalAnswered) {
         {",telnet=passive,auto", "\xff\xfd\x03\x1b[1;2R\x1b[1;2R", "\xc3\xa9", "\xff\xfb\x03\r \r", "\xc9\xff",
          "\u2554\u00a0", "terminal utf-8"},
         // The sysop's charset wins: nothing is asked.
-        {",auto,cp437", "", "\x82", "", "\xc9\x18", "\xc9\x18", ""},
+        {",auto,cp437", "", "\x82", "", "\xc9\x18", "\xc9\x18", "terminal cp437 (set)"},
     };
     for (const auto& c : cases) {
         send("k" + c.terminal_sends + c.typed);
@@ -240,6 +240,28 @@ TEST_F(HostLineOptions, AutoSpeaksWhatTheTerminalAnswered) {
         EXPECT_STREQ(host_line.terminal(), c.terminal.c_str());
         door_writes(c.door_sends);
         EXPECT_EQ(received(), c.caller_sees) << c.terminal;
+        host_line.close();
+    }
+}
+
+// Every line that names an option says what it speaks and whether the charset was named; a
+// line without options names nothing (its logs stay as they were).
+TEST_F(HostLineOptions, TheLineNamesItsTerminalWhenItNamesAnyOption) {
+    const struct {
+        const char* options;
+        const char* terminal;
+    } cases[] = {
+        {"", ""},
+        {",cp437", "terminal cp437 (set)"},
+        {",utf-8", "terminal utf-8 (set)"},
+        {",can=^", "terminal cp437 (default), CAN as ^"},
+        {",cp437,can=^", "terminal cp437 (set), CAN as ^"},
+        {",telnet=passive", "terminal cp437 (default)"},
+        {",telnet=passive,cp437", "terminal cp437 (set)"},
+    };
+    for (const auto& c : cases) {
+        open_with(c.options);
+        EXPECT_STREQ(host_line.terminal(), c.terminal) << c.options;
         host_line.close();
     }
 }

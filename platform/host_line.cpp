@@ -85,6 +85,7 @@ struct real_line_state {
     // endpoint was full (it also wakes when there is room).
     bool watched_left = false;
     bool watched_full = false;
+    int64_t output_tried_ms = 0;  // when a read last sent what is left, or output was first left
     std::string converted;  // scratch buffers, kept to spare an allocation per call
     std::string keys;
     std::string decoded;
@@ -374,6 +375,7 @@ bool output_ready_now();
 // full it also wakes when there is room: the door may have nothing more to write.
 void watch_output(bool left, bool full) {
     full = full && left;
+    if (left && !real.watched_left) real.output_tried_ms = host_coarse_ms();
     if (left == real.watched_left && full == real.watched_full) return;
     real.watched_left = left;
     real.watched_full = full;
@@ -528,8 +530,23 @@ void convert_for_caller(const uint8_t* bytes, int count) {
                               int(real.converted.size()), real.held);
 }
 
+// Output the door left goes at its next wait; a caller whose bytes never stop (a flood of
+// keys or of probe answers) keeps the door from ever waiting, so its reads also send what is
+// left once it has waited this long, as a UART sends while the program reads.
+constexpr int64_t output_left_limit_ms = 20;
+
+void send_output_left_too_long() {
+    if (!real.watched_left) return;
+    int64_t now = host_coarse_ms();
+    if (now - real.output_tried_ms < output_left_limit_ms) return;
+    real.output_tried_ms = now;
+    send_output();
+}
+
 int real_read(uint8_t* bytes, int max) {
     if (!usable() || max <= 0) return 0;
+    send_output_left_too_long();
+    if (!usable()) return 0;
     if (!real.early.empty()) {
         int n = int(real.early.size()) < max ? int(real.early.size()) : max;
         std::memcpy(bytes, real.early.data(), size_t(n));

@@ -27,6 +27,7 @@
 #include "lintel/terminal/local_console.h"
 #include "lintel/terminal/macros.h"
 #include "lintel/terminal/output.h"
+#include "lintel/terminal/terminal_hooks.h"
 #include "platform/host_clock.h"
 #include "platform/host_console.h"
 #include "platform/host_env.h"
@@ -83,5 +84,6 @@ void reset_kit_records() {
     // The lower folders' hooks back on the kit's own procedures.
     reset_support_hooks();
     reset_serial_hooks();
+    reset_terminal_hooks();
     register_kit_hooks();
 }

@@ -2,9 +2,6 @@
 // handling with @X codes, macros and directives, and the interactive help browser.
 #include "lintel/terminal/display_file.h"
 
-#include "lintel/console/status_line.h"
-#include "lintel/control/caller_log.h"
-#include "lintel/control/file_security.h"
 #include "lintel/support/caller_record.h"
 #include "lintel/support/char_codes.h"
 #include "lintel/support/dos_file.h"
@@ -18,6 +15,7 @@
 #include "lintel/terminal/macros.h"
 #include "lintel/terminal/more_prompt.h"
 #include "lintel/terminal/output.h"
+#include "lintel/terminal/terminal_hooks.h"
 
 namespace {
 
@@ -281,7 +279,7 @@ void display_file(std::string_view file_name, display_mode mode) {
     d.buffer_size = quarter < display_block_size ? quarter : display_block_size;
     if (d.buffer_size < 1) {
         dos_close(d.handle);
-        log_message(no_buffer_message, true);
+        terminal_hooks.log_message(no_buffer_message);
         return;
     }
     dos_getmem(d.buffer, uint32_t(d.buffer_size));
@@ -294,7 +292,7 @@ void display_file(std::string_view file_name, display_mode mode) {
 
     dos_close(d.handle);
     dos_freemem(d.buffer);
-    show_status_line(status_normal);
+    terminal_hooks.show_status_line();
     if (output_aborted()) line_counter = line_counter_page_top;
 }
 
@@ -302,11 +300,12 @@ void display_help(std::string_view file_name) { display_file(file_name, display_
 
 void display_request(std::string_view file_name) {
     cstr<50> name = file_name;
-    if (dos_exists(name) && check_file_access(name, heap_view(caller.system_settings.file_security_path))) {
+    if (dos_exists(name) &&
+        terminal_hooks.check_file_access(name, heap_view(caller.system_settings.file_security_path))) {
         display_file(name, display_mode::normal);
         return;
     }
     cstr<255> message = rejected_request;
     message.append(name);
-    log_message(message, true);
+    terminal_hooks.log_message(message);
 }

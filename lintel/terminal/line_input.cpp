@@ -5,11 +5,6 @@
 #include <array>
 #include <cstring>
 
-#include "lintel/console/input_file.h"
-#include "lintel/console/node_status.h"
-#include "lintel/console/status_line.h"
-#include "lintel/console/sysop_keys.h"
-#include "lintel/control/time_limits.h"
 #include "lintel/serial/com_driver.h"
 #include "lintel/support/caller_record.h"
 #include "lintel/support/clock_text.h"
@@ -20,6 +15,7 @@
 #include "lintel/terminal/local_console.h"
 #include "lintel/terminal/output.h"
 #include "lintel/terminal/screen_record.h"
+#include "lintel/terminal/terminal_hooks.h"
 
 cstr<255> command_line;
 cstr<255> command_word;
@@ -80,7 +76,7 @@ bool take_queued_key(uint8_t& key) {
         return true;
     }
     // At its end the input file closes itself and waiting goes on.
-    if (input_file_open && input_file_next_char(key)) {
+    if (terminal_hooks.next_input_file_char(key)) {
         key_from_remote = false;
         return true;
     }
@@ -99,14 +95,14 @@ uint8_t wait_for_key() {
     int16_t timeout = int16_t(60 * caller.system_settings.keyboard_timeout);
 
     for (;;) {
-        check_time_limit();
+        terminal_hooks.check_time_limit();
         if (caller.end_of_call) return carrier_lost_code;
 
         if (local_key_pressed()) {
             key_from_remote = false;
             key = local_read_key();
             if (key == 0) {
-                sysop_key();
+                terminal_hooks.sysop_key();
                 return key_sysop_handled;
             }
             if (key == carrier_lost_code) return key_sysop_handled;
@@ -118,14 +114,14 @@ uint8_t wait_for_key() {
         if (!caller.local_login) {
             key_from_remote = true;
             if (!com_carrier()) {
-                check_carrier();
+                terminal_hooks.check_carrier();
                 if (!com_carrier()) return carrier_lost_code;
             }
             // Key sequences of the caller's terminal are taken out here.
             if (read_caller_key(key)) return key;
         } else {
             // A caller at the console has no carrier, but a hang-up of the host still counts.
-            check_carrier();
+            terminal_hooks.check_carrier();
             if (caller.end_of_call) return carrier_lost_code;
         }
 
@@ -137,11 +133,11 @@ uint8_t wait_for_key() {
         // The per-second work runs once when the second changes.
         if (elapsed != previous) {
             if (timeout > 0 && elapsed >= timeout) {
-                keyboard_timeout_expired();
+                terminal_hooks.keyboard_timeout_expired();
                 return carrier_lost_code;
             }
-            if (status_redraw_second(int(elapsed % 60))) {
-                show_status_line(status_normal);
+            if (terminal_hooks.status_redraw_second(int(elapsed % 60))) {
+                terminal_hooks.show_status_line();
                 // A chat never lets the keyboard time-out run out.
                 if (elapsed >= 55 && caller.chat_active) start = seconds_now();
                 if (timeout > 0 && timeout - elapsed < bell_warning_seconds) put_bell();
@@ -195,11 +191,11 @@ struct line_editor {
 }  // namespace
 
 uint8_t get_key() {
-    uint8_t noted = activity_code;
+    uint8_t noted = terminal_hooks.activity();
     uint8_t key = wait_for_key();
-    if (activity_code != noted) {
-        activity_code = noted;
-        show_status_line(status_normal);
+    if (terminal_hooks.activity() != noted) {
+        terminal_hooks.set_activity(noted);
+        terminal_hooks.show_status_line();
     }
     return key;
 }
@@ -213,11 +209,11 @@ void edit_line(cstr<255>& text, int max_length, bool echo) {
     line_counter = line_counter_page_top;
     put_default_color();
     put_raw(text);
-    check_chat_request();
+    terminal_hooks.check_chat_request();
 
     uint8_t key = 0;
     do {
-        check_time_warning();
+        terminal_hooks.check_time_warning();
         if (output_aborted()) ed.show_text_again();
         key = get_key();
         put_default_color();
@@ -240,7 +236,7 @@ void edit_line(cstr<255>& text, int max_length, bool echo) {
             com_purge();
             break;
         case carrier_lost_code:
-            check_carrier();
+            terminal_hooks.check_carrier();
             text = carrier_lost_text;
             return;
         default:

@@ -2,7 +2,6 @@
 // that read the caller's command line, and the answer translation files.
 #include "lintel/terminal/more_prompt.h"
 
-#include "lintel/control/time_limits.h"
 #include "lintel/support/caller_record.h"
 #include "lintel/support/dos_file.h"
 #include "lintel/support/kit_text_file.h"
@@ -17,6 +16,7 @@
 #include "lintel/terminal/local_console.h"
 #include "lintel/terminal/output.h"
 #include "lintel/terminal/screen_record.h"
+#include "lintel/terminal/terminal_hooks.h"
 
 namespace {
 
@@ -133,7 +133,7 @@ void force_more() {
 }
 
 bool more_check() {
-    check_time_limit();
+    terminal_hooks.check_time_limit();
     if ((caller.end_of_call && !log_off_display) || output_stopped()) return true;
 
     // Output that positioned the local cursor: count the page from the cursor row.
@@ -151,12 +151,12 @@ bool more_check() {
     cstr<255> saved_word = command_word;
     cstr<30> saved_color = last_color;
     int16_t saved_errors = caller.input_error_count;
-    count_input_error(0);
+    terminal_hooks.count_input_error(0);
 
     for (;;) {
-        count_input_error(more_error_limit);
+        terminal_hooks.count_input_error(more_error_limit);
         line_counter = line_counter_page_top;
-        if (caller.run_mode != 'K') show_time_left();
+        if (caller.run_mode != 'K') terminal_hooks.show_time_left();
         ask_command(more_prompt_text, more_prompt_suffix);
         line_counter = line_counter_page_top;
         next_command_word();

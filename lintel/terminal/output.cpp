@@ -8,9 +8,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "lintel/console/sysop_keys.h"
-#include "lintel/control/caller_log.h"
-#include "lintel/control/time_limits.h"
 #include "lintel/serial/com_driver.h"
 #include "lintel/support/byte_scan.h"
 #include "lintel/support/caller_record.h"
@@ -21,6 +18,7 @@
 #include "lintel/terminal/line_input.h"
 #include "lintel/terminal/local_console.h"
 #include "lintel/terminal/macros.h"
+#include "lintel/terminal/terminal_hooks.h"
 #include "platform/host_clock.h"
 
 int16_t line_counter = 0;
@@ -53,7 +51,7 @@ void take_local_key() {
     if (!local_key_pressed()) return;
     uint8_t key = local_read_key();
     if (key == extended_key) {
-        sysop_key();
+        terminal_hooks.sysop_key();
     } else if (key == abort_output_char) {
         com_purge();
     } else if (key != carrier_lost_code) {
@@ -104,7 +102,7 @@ void send_text(std::string_view text, bool line_end_start) {
         else com_send(text);
     }
     if (caller.debug_log_open) debug_log_write(text);
-    if (caller.printer_echo) print_text(text.substr(0, printer_echo_limit));
+    if (caller.printer_echo) terminal_hooks.print_text(text.substr(0, printer_echo_limit));
 
     // With the caller alarm off the local side does not sound a leading bell; the caller,
     // the debug log and the printer have it already.
@@ -266,7 +264,7 @@ void put_newline() {
         if (!carrier_checked || carrier_look_due(now)) {
             carrier_checked = true;
             last_carrier_check_ms = now;
-            check_carrier();
+            terminal_hooks.check_carrier();
         }
     }
     put_line_end();
@@ -342,7 +340,7 @@ void put_macro_line(std::string_view text) {
 }
 
 void erase_prompt_line(int extra) {
-    if (caller.printer_echo) print_text(std::string_view(&lf, 1));
+    if (caller.printer_echo) terminal_hooks.print_text(std::string_view(&lf, 1));
     int width = last_line.size();
     if (caller.graphics) {
         put_text("\r\x1b[K");

@@ -1,5 +1,6 @@
 // The real line's transmit buffer on a socket pair and on a pty (the test is the caller):
-// small writes leave together before anything blocks, and a drop keeps protocol answers.
+// small writes leave together before anything blocks, also behind input that never stops,
+// and a drop keeps protocol answers.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -14,6 +15,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/fakes/fake_clock.h"
+#include "platform/host_clock.h"
 #include "platform/host_env.h"
 #include "platform/host_line.h"
 #include "platform/host_wait.h"
@@ -36,6 +39,7 @@ protected:
     }
     void TearDown() override {
         reset_host_line();
+        reset_host_clock();
         reset_host_wait();
         reset_host_env();
         if (caller >= 0) close(caller);
@@ -116,6 +120,48 @@ TEST_F(HostLineBuffer, SmallWritesLeaveTogetherBeforeAnythingBlocks) {
             close(door);
             caller = door = -1;
         }
+    }
+}
+
+// A caller whose bytes never stop (keys, or bytes the filters swallow) keeps the door from
+// ever waiting: its reads send what it wrote once that has been left a moment, though a read
+// does not cost a write each time.
+TEST_F(HostLineBuffer, OutputLeavesWhileInputNeverStops) {
+    const struct {
+        const char* options;
+        std::string unit;
+    } cases[] = {{"", "k"}, {",utf-8", "\xff"}, {",telnet", "\xff\xf1"}, {",auto", "\x1b[1;2R"}};
+    host_clock_use_fake(host_date_time());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        int ends[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+        caller = ends[0];
+        door = ends[1];
+        // No window or terminal type; the probe's answers, and more of them in the stream.
+        std::string first = std::string(c.options) == ",telnet" ? "\xff\xfc\x1f\xff\xfc\x18" : c.unit + c.unit;
+        ASSERT_EQ(write(caller, first.data(), first.size()), ssize_t(first.size()));
+        std::string value = "fd:" + std::to_string(door) + c.options;
+        host_env_override("LINTEL_COM1", value.c_str());
+        ASSERT_TRUE(host_line.open(1));
+        received(50);  // telnet's offers, the probe
+        door_writes("title");
+        auto caller_sends_and_door_reads = [&] {
+            ASSERT_EQ(write(caller, c.unit.data(), c.unit.size()), ssize_t(c.unit.size()));
+            uint8_t buf[16];
+            host_line.read(buf, sizeof buf);
+        };
+        for (int i = 0; i < 3; i++) caller_sends_and_door_reads();
+        host_clock_advance(19);
+        caller_sends_and_door_reads();
+        EXPECT_EQ(received(0), "");
+        host_clock_advance(1);
+        caller_sends_and_door_reads();
+        EXPECT_EQ(received(1000), "title");
+        reset_host_line();
+        close(caller);
+        close(door);
+        caller = door = -1;
     }
 }
 

@@ -71,6 +71,9 @@ case_tree 16 1 "lintel/support/s.cpp: reaches lintel/control/c.h" lintel/support
 case_tree 17 0 "" lintel/serial/l.cpp:lintel/serial/l.h,lintel/support/s.h
 case_tree 18 1 "lintel/serial/l.cpp: reaches lintel/terminal/t.h" lintel/serial/l.cpp:lintel/terminal/t.h
 case_tree 19 1 "lintel/support/s.cpp: reaches lintel/serial/l.h" lintel/support/s.cpp:lintel/serial/l.h
+# The terminal, above the line, includes it and support, but neither control nor console.
+case_tree 20 0 "" lintel/terminal/t.cpp:lintel/serial/l.h,lintel/support/s.h
+case_tree 21 1 "lintel/terminal/t.cpp: reaches lintel/console/c.h" lintel/terminal/t.cpp:lintel/console/c.h
 
 if ((failures)); then
     echo "$failures case(s) failed"

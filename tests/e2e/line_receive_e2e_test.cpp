@@ -1,10 +1,13 @@
 // The caller's bytes on their way in, end to end on the real door: a hang-up behind input
-// that the line's filters swallow, and more input than the receive queue holds.
+// that the line's filters swallow, a stream of probe answers that never stops, and more input
+// than the receive queue holds.
 #include <gtest/gtest.h>
 
 #include <poll.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "tests/e2e/line_run.h"
 
@@ -91,6 +94,58 @@ INSTANTIATE_TEST_SUITE_P(
         swallowed_case{"StdioPtyInterruptTelnet", line_kind::stdio_pty, "INTERRUPT", ",telnet",
                        hang_up_by::close_line}),
     [](const ::testing::TestParamInfo<swallowed_case>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- a stream that never stops
+
+struct stream_case {
+    const char* name;
+    const char* method;
+    const char* options;
+    int title_within_ms;  // the probe's time-out, or the telnet window's
+};
+
+void PrintTo(const stream_case& c, std::ostream* os) { *os << c.name; }
+
+class LineEndlessAnswers : public LineRun, public ::testing::WithParamInterface<stream_case> {};
+
+// From the connect on, the terminal answers the cursor-position request over and over and
+// never stops: the door still starts within its time-out, shows the title, and takes the
+// Enter typed in the middle of the stream.
+TEST_P(LineEndlessAnswers, SlowTheDoorStartsAndTakesTheEnter) {
+    const stream_case& c = GetParam();
+    site.config[0] = c.method;
+    write_site();
+    line_options = c.options;
+    std::string answers;
+    for (int i = 0; i < 100; i++) answers += "\x1b[1;2R";
+    std::atomic<bool> enter_due{false}, stop{false};
+    auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(start(line_kind::socket_fd));
+    int fd = door.master_fd;
+    std::thread terminal([&] {
+        while (!stop) {
+            pollfd p = {fd, POLLOUT, 0};
+            if (poll(&p, 1, 20) <= 0) continue;
+            if (enter_due.exchange(false)) {
+                if (::send(fd, "\r", 1, MSG_DONTWAIT) != 1) enter_due = true;
+                continue;
+            }
+            if (::send(fd, answers.data(), answers.size(), MSG_DONTWAIT) < 0 && errno != EAGAIN) break;
+        }
+    });
+    wait(kEnterText, 5000);
+    auto title_ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    enter_due = true;
+    wait("Do you need help?", 5000);
+    stop = true;
+    terminal.join();
+    EXPECT_LT(title_ms.count(), c.title_within_ms + 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Line, LineEndlessAnswers,
+                         ::testing::Values(stream_case{"BiosAuto", "BIOS", ",auto", 250},
+                                           stream_case{"InterruptTelnetAuto", "INTERRUPT", ",telnet,auto", 500}),
+                         [](const ::testing::TestParamInfo<stream_case>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- more input than the queue holds
 

@@ -60,7 +60,7 @@ std::string drop_setting_after_asking(std::string_view door_setting, std::string
     constexpr std::string_view lead = "terminal ";
     if (terminal.substr(0, lead.size()) != lead) return setting;
     std::string_view found = terminal.substr(lead.size());
-    found = found.substr(0, found.find(','));
+    found = found.substr(0, found.find_first_of(", "));  // the charset word, without a note
     if (found != "utf-8" && found != "cp437") return setting;
     // A code page 437 terminal on which CAN moves nothing keeps CAN's visible stand-in.
     std::string charset(found);

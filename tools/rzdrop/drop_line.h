@@ -17,6 +17,6 @@ bool drop_line_options_valid(std::string_view extra, std::string* error);
 std::string drop_asking_setting(std::string_view door_setting);
 // The door's line after the name was asked: a telnet line passive, since the client has
 // answered the negotiation once already and would not answer it again; and auto replaced by
-// the charset the asking line found (`terminal` as host_line names it: "terminal utf-8, ..."),
-// so that the terminal is asked once.
+// the charset the asking line found (`terminal` as host_line names it: "terminal utf-8, ...",
+// "terminal cp437 (no answer)"), so that the terminal is asked once.
 std::string drop_setting_after_asking(std::string_view door_setting, std::string_view terminal);

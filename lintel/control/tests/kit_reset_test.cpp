@@ -7,10 +7,15 @@
 #include <string>
 
 #include "lintel/control/kit_startup.h"
+#include "lintel/control/time_limits.h"
+#include "lintel/serial/serial_hooks.h"
 #include "lintel/support/buffered_file.h"
 #include "lintel/support/caller_record.h"
 #include "lintel/support/dos_file.h"
+#include "lintel/support/support_hooks.h"
+#include "lintel/terminal/local_console.h"
 #include "lintel/terminal/output.h"
+#include "lintel/terminal/terminal_hooks.h"
 #include "platform/fakes/fake_door_stdio.h"
 #include "platform/fakes/fake_line.h"
 #include "platform/host_env.h"
@@ -27,6 +32,10 @@ TEST(KitReset, LeavesNothingOfThePreviousCase) {
     host_env_override("LINTEL_TEST_LEFTOVER", "1");
     host_line_use_fake();
     host_door_stdio_use_fake();
+    // A case that replaced what the lower folders call upward.
+    support_hooks.local_write = [](std::string_view) {};
+    serial_hooks.purge_output = [] {};
+    terminal_hooks.check_carrier = [] {};
 
     reset_kit_records();
 
@@ -37,4 +46,7 @@ TEST(KitReset, LeavesNothingOfThePreviousCase) {
     EXPECT_TRUE(host_getenv("LINTEL_TEST_LEFTOVER").empty());
     EXPECT_EQ(host_line.open, host_line_real.open);
     EXPECT_EQ(host_door_stdio.write_error_line, host_door_stdio_real.write_error_line);
+    EXPECT_EQ(support_hooks.local_write, &local_write);
+    EXPECT_EQ(serial_hooks.purge_output, &com_purge);
+    EXPECT_EQ(terminal_hooks.check_carrier, &check_carrier);
 }

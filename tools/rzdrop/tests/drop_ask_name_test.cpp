@@ -95,7 +95,11 @@ TEST(DropLine, TheDoorsLineGetsAutoUnlessACharsetIsNamed) {
         {"stdio,telnet,auto", "terminal utf-8, 80x24, xterm-256color", "stdio,telnet=passive,utf-8"},
         {"fd:0,telnet=passive,auto", "terminal cp437", "fd:0,telnet=passive,cp437"},
         {"fd:0,telnet,auto", "terminal cp437, CAN as ^, 80x24", "fd:0,telnet=passive,cp437,can=^"},
+        // No answer within the time-out is code page 437 all the same: the door does not ask again.
+        {"fd:0,telnet,auto", "terminal cp437 (no answer), 80x24, ansi", "fd:0,telnet=passive,cp437"},
+        {"stdio,auto", "terminal cp437 (no answer)", "stdio,cp437"},
         {"fd:0,telnet=passive,auto", "", "fd:0,telnet=passive,auto"},
+        {"stdio,auto", "terminal vt52", "stdio,auto"},
         {"fd:0,utf-8", "terminal utf-8, 80x24", "fd:0,utf-8"},
     };
     for (const auto& [setting, terminal, door] : after)

@@ -2,8 +2,8 @@
 // edge, ended by the sysop's ESC or by the end of the call.
 #include "lintel/console/sysop_chat.h"
 
+#include "lintel/console/console_hooks.h"
 #include "lintel/console/status_line.h"
-#include "lintel/control/caller_log.h"
 #include "lintel/support/caller_record.h"
 #include "lintel/support/char_codes.h"
 #include "lintel/support/pcboard_layout.h"
@@ -52,7 +52,7 @@ void sysop_chat() {
     put_newline();
     put_newline();
     local_write("Press (ESC) to exit chat mode.  ");
-    log_message("Sysop CHAT active at @SYSTIME@", true);
+    console_hooks.log_message("Sysop CHAT active at @SYSTIME@", true);
     display_file("LNTCHAT");
 
     uint8_t previous = '?';
@@ -68,7 +68,7 @@ void sysop_chat() {
     }
 
     put_newline();
-    log_message("Sysop CHAT ended at @SYSTIME@", true);
+    console_hooks.log_message("Sysop CHAT ended at @SYSTIME@", true);
     put_newline();
     activity_code = normal_activity;
     caller.chat_active = false;

@@ -4,13 +4,12 @@
 
 #include <cstdint>
 
+#include "lintel/console/console_hooks.h"
 #include "lintel/console/dos_shell.h"
 #include "lintel/console/input_file.h"
 #include "lintel/console/node_status.h"
 #include "lintel/console/status_line.h"
 #include "lintel/console/sysop_chat.h"
-#include "lintel/control/caller_log.h"
-#include "lintel/control/time_limits.h"
 #include "lintel/support/caller_record.h"
 #include "lintel/support/dos_memory.h"
 #include "lintel/support/heap_text.h"
@@ -37,12 +36,12 @@ static void toggle_sysop_flag(char letter) {
 static void lock_out() {
     if (caller.local_login) return;
     caller.user_record[user_security_level] = 0;
-    log_message("Automatic Lock-Out completed!", true);
+    console_hooks.log_message("Automatic Lock-Out completed!", true);
     caller.end_of_call = true;
 }
 
 static void automatic_disconnect() {
-    log_message("Automatic Disconnect Completed!", false);
+    console_hooks.log_message("Automatic Disconnect Completed!", false);
     display_file("LNTDUMP");
     caller.end_of_call = true;
 }
@@ -52,8 +51,10 @@ static void chat_key() {
     force_prompt_redisplay();
 }
 
-static void more_time() { add_credit_seconds(300); }
-static void less_time() { add_credit_seconds(minutes_left() > 4 ? -300 : -60); }
+static void more_time() { console_hooks.add_credit_seconds(300); }
+static void less_time() {
+    console_hooks.add_credit_seconds(console_hooks.minutes_left() > 4 ? -300 : -60);
+}
 
 static void toggle_printer_echo() {
     caller.printer_echo = !caller.printer_echo;

@@ -1,7 +1,8 @@
-// register_kit_hooks: what support, the serial line and the terminal call upward, pointed at
-// the kit's procedures in the folders above them.
+// register_kit_hooks: what support, the serial line, the terminal and the console call upward,
+// pointed at the kit's procedures in the folders above them.
 #include "lintel/control/kit_hooks.h"
 
+#include "lintel/console/console_hooks.h"
 #include "lintel/console/input_file.h"
 #include "lintel/console/node_status.h"
 #include "lintel/console/status_line.h"
@@ -23,6 +24,7 @@
 namespace {
 
 void log_and_show(std::string_view text) { log_message(text, true); }
+void log_to_caller_log(std::string_view text, bool show) { log_message(text, show); }
 bool debug_wanted() { return caller.debug_wanted; }
 void show_normal_status_line() { show_status_line(status_normal); }
 uint8_t activity() { return activity_code; }
@@ -64,4 +66,9 @@ void register_kit_hooks() {
     terminal_hooks.log_message = log_and_show;
     terminal_hooks.print_text = print_text;
     terminal_hooks.check_file_access = check_file_access;
+
+    console_hooks.log_message = log_to_caller_log;
+    console_hooks.check_carrier = check_carrier;
+    console_hooks.minutes_left = minutes_left;
+    console_hooks.add_credit_seconds = add_credit_seconds;
 }

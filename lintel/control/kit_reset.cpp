@@ -2,6 +2,7 @@
 // order that lets each reset close what it holds through layers not yet reset.
 #include "lintel/control/kit_reset.h"
 
+#include "lintel/console/console_hooks.h"
 #include "lintel/console/input_file.h"
 #include "lintel/console/node_status.h"
 #include "lintel/console/status_line.h"
@@ -85,5 +86,6 @@ void reset_kit_records() {
     reset_support_hooks();
     reset_serial_hooks();
     reset_terminal_hooks();
+    reset_console_hooks();
     register_kit_hooks();
 }

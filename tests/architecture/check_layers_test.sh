@@ -74,6 +74,11 @@ case_tree 19 1 "lintel/support/s.cpp: reaches lintel/serial/l.h" lintel/support/
 # The terminal, above the line, includes it and support, but neither control nor console.
 case_tree 20 0 "" lintel/terminal/t.cpp:lintel/serial/l.h,lintel/support/s.h
 case_tree 21 1 "lintel/terminal/t.cpp: reaches lintel/console/c.h" lintel/terminal/t.cpp:lintel/console/c.h
+# The console includes no control header; control, the top, includes every folder.
+case_tree 22 1 "lintel/console/c.cpp: reaches lintel/control/k.h" lintel/console/c.cpp:lintel/control/k.h
+case_tree 23 0 "" lintel/control/k.cpp:lintel/console/c.h,lintel/terminal/t.h,lintel/serial/l.h
+# A folder outside the order counts as above every folder in it.
+case_tree 24 1 "lintel/control/k.cpp: reaches lintel/extra/x.h" lintel/control/k.cpp:lintel/extra/x.h
 
 if ((failures)); then
     echo "$failures case(s) failed"

@@ -38,7 +38,6 @@ constexpr int receive_budget = 4096;  // bytes one service call takes, so a floo
 constexpr int wait_poll_ms = 100;     // one blocking wait on the line alone
 constexpr int cts_poll_ms = 20;       // how often a low CTS is looked at again
 
-bool service_running = false;
 // During a long display the caller's line is read after about eight hand-overs of the queue
 // at its room level have gone to the line (the line's buffer has not sent those bytes yet,
 // and a Ctrl-K drops them and an XOFF pauses them), not with a system call each time.
@@ -240,8 +239,6 @@ void receive_from_line() {
 // Sends what the transmit queue holds straight from the ring, in one write per piece (two
 // where the queue wraps), as far as the line takes it.
 void transmit_to_line() {
-    if (com_driver.transmit_busy) return;
-    com_driver.transmit_busy = true;
     com_queue& q = com_driver.transmit;
     while (q.count > 0 && !com_driver.output_paused && (caller.cts_check_off || host_line.cts())) {
         int piece = contiguous_count(q);
@@ -251,7 +248,6 @@ void transmit_to_line() {
         drop_bytes(q, sent);
         if (sent < piece) break;  // the line is full for now
     }
-    com_driver.transmit_busy = false;
 }
 
 // How long output may make no progress before it is dropped: shorter once SIGHUP or
@@ -395,7 +391,6 @@ void resolve_port() {
 void reset_com_driver() {
     com_driver = com_driver_state();
     bios_parked_count = 0;
-    service_running = false;
     bytes_since_receive = 0;
     purged_by_caller = false;
     watched_input_fd = -2;
@@ -417,23 +412,21 @@ void com_set_xoff_char(uint8_t c) { com_driver.xoff_char = c; }
 namespace {
 // The transmit half of the service, without a read of the line.
 void transmit_only() {
-    if (service_running || caller.com_port == 0 || !com_driver.line_open || !interrupt_method()) return;
-    service_running = true;
+    if (caller.com_port == 0 || !com_driver.line_open || !interrupt_method()) return;
     transmit_to_line();
     update_watch();
-    service_running = false;
 }
 }  // namespace
 
+// Nothing the service calls (the host line, the wait's registrations, com_purge) enters the
+// driver again: the platform's wait calls nothing of the kit, com_pump looks at the line itself.
 void com_service() {
-    if (service_running || caller.com_port == 0 || !com_driver.line_open) return;
+    if (caller.com_port == 0 || !com_driver.line_open) return;
     if (!interrupt_method()) return;
     bytes_since_receive = 0;
-    service_running = true;
     receive_from_line();
     transmit_to_line();
     update_watch();
-    service_running = false;
 }
 
 bool com_pump(int32_t timeout_ms) {
@@ -482,8 +475,7 @@ namespace {
 // Hands text to the line while the transmit queue is empty and output may go; true when the
 // line took all of it, else the rest is left in text for the queue.
 bool send_direct(std::string_view& text) {
-    if (service_running || com_driver.transmit_busy || !com_driver.line_open || com_driver.output_paused ||
-        !(caller.cts_check_off || host_line.cts()))
+    if (!com_driver.line_open || com_driver.output_paused || !(caller.cts_check_off || host_line.cts()))
         return false;
     int sent = host_line.write(reinterpret_cast<const uint8_t*>(text.data()), int(text.size()));
     if (sent <= 0) return false;

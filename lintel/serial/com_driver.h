@@ -38,7 +38,6 @@ struct com_driver_state {
     bool line_failed = false;    // the endpoint could not be opened: no carrier
     uint8_t xoff_char = default_xoff_char;
     bool output_paused = false;
-    bool transmit_busy = false;
     bool output_stuck = false;  // a wait for output timed out; later waits do not wait
     // com_carrier last found no carrier during the call: com_send drops its texts, as a modem
     // without carrier drops them. com_lower_dtr ends this (modem commands follow).

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 
 #include "lintel/control/modem_control.h"
@@ -307,6 +309,53 @@ TEST_F(ComDriver, LongTextsGoToTheLineAtOnceWhileTheQueueIsEmpty) {
     EXPECT_FALSE(com_char_ready());
     com_flush();
     EXPECT_EQ(fake_line.from_door, block);
+}
+
+// Random texts within the queue's room, on a line that takes random parts of writes and is
+// held by XOFF at random: texts handed to the line at once (com_send_lines) leave on the line
+// the bytes that the same texts queued 255 at a time (com_send) leave.
+TEST_F(ComDriver, TextsSentAtOnceLeaveWhatQueuedTextsLeave) {
+    std::mt19937 random(20270103);
+    for (int round = 0; round < 40; round++) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const unsigned seed = unsigned(random());
+        std::string on_line[2];
+        for (int way = 0; way < 2; way++) {
+            SetUp();
+            open_port(false);
+            std::mt19937 steps(seed);  // both ways take the same steps
+            auto drain = [this] {
+                fake_line.write_room = -1;
+                fake_line.to_door += "r";  // any byte resumes
+                read_all();
+                com_flush();
+            };
+            int unsent_most = 0;  // what the queue can hold at most: the texts since the last drain
+            for (int step = 0; step < 30; step++) {
+                std::string text(size_t(steps() % 1201), '\0');
+                for (char& c : text) c = char(' ' + steps() % 95);
+                if (unsent_most + int(text.size()) > com_room_level) {
+                    drain();
+                    unsent_most = 0;
+                }
+                unsent_most += int(text.size());
+                fake_line.write_room = steps() % 3 == 0 ? -1 : int(steps() % 900);
+                if (steps() % 8 == 0) fake_line.to_door += steps() % 2 ? "\x13" : "r";
+                if (way == 0) {
+                    com_send_lines(text);
+                } else {
+                    for (size_t at = 0; at < text.size(); at += 255) com_send(std::string_view(text).substr(at, 255));
+                }
+                if (steps() % 4 == 0) com_pump(0);
+            }
+            drain();
+            EXPECT_EQ(com_driver.transmit.count, 0);
+            on_line[way] = fake_line.from_door;
+        }
+        auto differ = std::mismatch(on_line[0].begin(), on_line[0].end(), on_line[1].begin(), on_line[1].end());
+        EXPECT_TRUE(on_line[0] == on_line[1]) << "sizes " << on_line[0].size() << " and " << on_line[1].size()
+                                              << ", first difference at " << (differ.first - on_line[0].begin());
+    }
 }
 
 TEST_F(ComDriver, TextWaitsForRoomAbove2700UntilTheQueueIsDownTo2400) {

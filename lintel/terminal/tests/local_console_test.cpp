@@ -2,6 +2,7 @@
 // the window and cursor operations, start-up sizing and the keyboard.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -374,6 +375,62 @@ TEST(LocalConsoleWriter, DeferredOutputLeavesTheRecordOfOutputPutAtOnce) {
             ASSERT_EQ(local_where_x(), ref.x - c.left + 1);
             ASSERT_EQ(local_where_y(), ref.y - c.top + 1);
             ASSERT_TRUE(record_is_reference(ref, c.screen_rows, c.screen_rows));
+        }
+    }
+}
+
+// Blocks of plain lines (glyphs, low ones too, each line with its CR LF) put by
+// local_write_plain_lines, between other output, leave the record and the cursor that
+// local_write of the same texts leaves, in windows of every shape.
+TEST(LocalConsoleWriter, PlainLinesLeaveWhatTheWriterLeaves) {
+    struct window_case {
+        int screen_rows;
+        int left, top, right, bottom;
+    } cases[] = {{25, 1, 1, 80, 23}, {50, 1, 1, 80, 50}, {25, 11, 3, 70, 20}, {25, 1, 1, 80, 1}, {50, 1, 7, 80, 19}};
+    std::mt19937 random(20270103);
+    for (const window_case& c : cases) {
+        const unsigned seed = unsigned(random());
+        std::vector<host_cell> screens[2];
+        int x[2], y[2];
+        for (int way = 0; way < 2; way++) {
+            fresh_console();
+            local_console_use_rows(c.screen_rows);
+            host_console.draw = copying_draw;
+            local_window(c.left, c.top, c.right, c.bottom);
+            std::mt19937 steps(seed);
+            for (int run = 0; run < 200; run++) {
+                if (steps() % 6 == 0) {  // other output between the blocks
+                    std::string text;
+                    for (int w = int(steps() % 6); w > 0; w--) text += writer_words[steps() % 8];
+                    text += std::string(size_t(steps() % 90), 'o');
+                    local_write(text);
+                    continue;
+                }
+                if (steps() % 9 == 0) set_text_attribute(uint8_t(steps()));
+                std::string block;
+                int lines = 1 + int(steps() % 40), longest = 0;
+                for (int i = 0; i < lines; i++) {
+                    int length = int(steps() % 3 == 0 ? steps() % 82 : steps() % 30);
+                    longest = std::max(longest, length);
+                    for (int k = 0; k < length; k++)
+                        block += steps() % 16 == 0 ? char(1 + steps() % 6) : char('A' + steps() % 26);
+                    block += "\r\n";
+                }
+                if (way == 0) local_write_plain_lines(block, lines, longest);
+                else local_write(block);
+                if (steps() % 5 == 0) local_console_draw();
+            }
+            local_console_draw();
+            for (int row = 1; row <= c.screen_rows; row++)
+                for (int column = 1; column <= local_columns; column++) screens[way].push_back(local_cell(column, row));
+            x[way] = local_where_x(), y[way] = local_where_y();
+        }
+        SCOPED_TRACE("window " + std::to_string(c.left) + "," + std::to_string(c.top));
+        EXPECT_EQ(x[0], x[1]);
+        EXPECT_EQ(y[0], y[1]);
+        for (size_t i = 0; i < screens[0].size(); i++) {
+            ASSERT_EQ(screens[0][i].glyph, screens[1][i].glyph) << "cell " << i;
+            ASSERT_EQ(screens[0][i].attribute, screens[1][i].attribute) << "cell " << i;
         }
     }
 }

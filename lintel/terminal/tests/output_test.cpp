@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 #include "lintel/console/sysop_keys.h"
 #include "lintel/terminal/debug_log.h"
@@ -299,6 +300,70 @@ TEST_F(Output, EndedLinesPutTogetherLeaveWhatPutLineLeaves) {
             }
             expect_same(results[0], results[1]);
         }
+    }
+}
+
+// Random displays of the pieces that keep lines apart or join them, on both methods: the
+// lines put together (put_ended_lines, else put_line's line at once) leave what put_text and
+// put_newline of each line leave.
+TEST_F(Output, RandomDisplaysLeaveWhatThePlainPathLeaves) {
+    std::mt19937 random(20270103);
+    auto random_line = [&random] {
+        std::string line;
+        switch (random() % 6) {
+        case 0: line = "\a"; break;                      // a leading bell
+        case 1: line = "\x1b[1;3" + std::to_string(random() % 8) + "m"; break;
+        default: break;
+        }
+        line += std::string(size_t(random() % 4 == 0 ? random() % 300 : random() % 80), char('a' + random() % 26));
+        if (random() % 10 == 0) line.insert(line.size() / 2, random() % 2 ? "\b" : "\a");
+        if (random() % 12 == 0) line.insert(line.size() / 2, "\x01\x09\x0c");  // low glyphs
+        return line;
+    };
+    const char* const ends[] = {"\r\n", "\r\n", "\r\n", "\r\n", "\n", "\r"};
+    const int16_t counters[] = {1, 1, 990, line_counter_non_stop};
+    for (int round = 0; round < 60; round++) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::string display;
+        for (int i = int(random() % 120); i > 0; i--) display += random_line() + ends[random() % std::size(ends)];
+        if (random() % 2) display += random_line();  // the last line without an end
+        const bool bios = random() % 2;
+        const int16_t counter = counters[random() % std::size(counters)];
+        const std::string keys = random() % 4 == 0 ? "k" : "";
+        const char* alarm = random() % 2 ? "-1" : " 0";
+        left_behind results[3];
+        for (int way = 0; way < 3; way++) {
+            start_call(test_day_at(14, 5));
+            std::memcpy(caller.pcboard_sys + 6, alarm, 2);
+            if (!bios) {
+                caller.bios_method = false;
+                com_open();
+            }
+            for (int i = 0; i < 20; i++) put_line("warm");  // the first line ends look for carrier
+            com_flush();
+            forget_sent();
+            local_clear();
+            line_counter = counter;
+            host_console_feed_keys(keys);
+            std::string_view text = display;
+            while (!text.empty()) {
+                size_t put = way == 0 ? put_ended_lines(text) : 0;
+                if (put > 0) {
+                    text.remove_prefix(put);
+                    continue;
+                }
+                std::string line = take_line(text);
+                if (way < 2) {
+                    put_line(line);
+                } else {
+                    put_text(line);
+                    put_newline();
+                }
+            }
+            results[way] = what_output_left();
+        }
+        expect_same(results[0], results[2]);
+        expect_same(results[1], results[2]);
     }
 }
 

@@ -30,12 +30,12 @@ namespace {
 // The line's transmit buffer stands in for a UART's transmit FIFO: the door's bytes collect
 // here and leave in few large writes, since a write per text moves a pty at a fraction of
 // its speed. 64 KB writes move a socket about a quarter faster than 16 KB ones (the reader
-// is woken a quarter as often); a Ctrl-K drops what is unsent and an XOFF holds it, so the
+// is woken a quarter as often); a Ctrl-K drops what is unsent and an XOFF pauses it, so the
 // size does not lengthen what the caller gets after either.
 constexpr int line_buffer_size = 64 * 1024;
 
 // The door's bytes are converted in chunks of at most this many, so that what the endpoint
-// leaves held stays small (a chunk of UTF-8 is at most three times as long).
+// leaves queued stays small (a chunk of UTF-8 is at most three times as long).
 constexpr int write_chunk = 4096;
 
 // The caller's bytes are read in chunks of at most this many.
@@ -78,9 +78,9 @@ struct real_line_state {
     int pending_start = 0;
     int pending_end = 0;
     // Converted output and protocol answers the endpoint has not taken yet, sent first.
-    std::string held;
-    size_t held_sent = 0;
-    bool output_held = false;  // the caller's XOFF holds the pending bytes
+    std::string queued;
+    size_t queued_sent = 0;
+    bool output_paused = false;  // the caller's XOFF pauses the pending bytes
     // What the door's wait was told: output is left (sent before it blocks), and the
     // endpoint was full (it also wakes when there is room).
     bool watched_left = false;
@@ -139,9 +139,9 @@ void drain_output(int max_ms) {
     }
 }
 
-// Hanging up, closing and leaving send what is left even while the caller holds output.
+// Hanging up, closing and leaving send what is left even while the caller has paused output.
 void send_before_leaving() {
-    real.output_held = false;
+    real.output_paused = false;
     drain_output(close_send_wait_ms);
 }
 
@@ -234,7 +234,7 @@ void wait_for_answers() {
 // The auto charset decided: what was typed meanwhile is decoded as the terminal sent it.
 void settle_charset() {
     std::string keys;
-    line_probe_finish(real.probe, real.held, keys);
+    line_probe_finish(real.probe, real.queued, keys);
     real.early += keys;
     real.utf8_on = line_probe_utf8(real.probe);
     real.can_visible = !real.utf8_on && !line_probe_can_moves(real.probe);
@@ -330,15 +330,15 @@ bool real_open(int port) {
     real.utf8_on = setting.utf8;
     real.can_visible = setting.can_caret;
     // Room for a converted chunk, so that sending on the way out allocates nothing.
-    real.held.reserve(4 * write_chunk);
+    real.queued.reserve(4 * write_chunk);
     real.converted.reserve(4 * write_chunk);
     if (setting.telnet)
-        real.telnet_on = line_telnet_start(real.telnet, real.held,
+        real.telnet_on = line_telnet_start(real.telnet, real.queued,
                                            setting.telnet_passive ? line_telnet_mode::passive
                                                                   : line_telnet_mode::negotiate);
     if (setting.charset_auto) {
         real.probe_on = true;
-        line_probe_start(real.probe, host_monotonic_ms(), real.held);
+        line_probe_start(real.probe, host_monotonic_ms(), real.queued);
     }
     send_output();
     wait_for_answers();
@@ -384,8 +384,8 @@ void watch_output(bool left, bool full) {
     if (left == real.watched_left && full == real.watched_full) return;
     real.watched_left = left;
     real.watched_full = full;
-    host_wait_watch(host_wait_line_held_slot, -1, left ? output_ready_now : nullptr);
-    host_wait_want_output(host_wait_line_held_slot, full ? real.out.fd : -1);
+    host_wait_watch(host_wait_line_queued_slot, -1, left ? output_ready_now : nullptr);
+    host_wait_want_output(host_wait_line_queued_slot, full ? real.out.fd : -1);
 }
 
 enum class send_result { all_sent, full, gone };
@@ -404,21 +404,21 @@ send_result send_bytes(const uint8_t* bytes, size_t count, size_t* sent) {
 
 void convert_for_caller(const uint8_t* bytes, int count);
 
-// Sends what is held, then (unless only the held answers are due) the door's pending bytes,
+// Sends what is queued, then (unless only the queued answers are due) the door's pending bytes,
 // converted a chunk at a time on a line with options, as far as the endpoint takes them;
 // true when nothing is left.
 bool send_output(bool door_bytes_too) {
     send_result result = send_result::all_sent;
     while (usable()) {
-        if (real.held_sent < real.held.size()) {
-            result = send_bytes(reinterpret_cast<const uint8_t*>(real.held.data()), real.held.size(),
-                                &real.held_sent);
+        if (real.queued_sent < real.queued.size()) {
+            result = send_bytes(reinterpret_cast<const uint8_t*>(real.queued.data()), real.queued.size(),
+                                &real.queued_sent);
             if (result != send_result::all_sent) break;
-            real.held.clear();
-            real.held_sent = 0;
+            real.queued.clear();
+            real.queued_sent = 0;
         }
         int count = pending_count();
-        if (count == 0 || !door_bytes_too || real.output_held) break;
+        if (count == 0 || !door_bytes_too || real.output_paused) break;
         if (output_filtered()) {
             int n = count < write_chunk ? count : write_chunk;
             convert_for_caller(real.pending + real.pending_start, n);
@@ -433,21 +433,21 @@ bool send_output(bool door_bytes_too) {
         real.raw_ready -= int(sent);
         if (result != send_result::all_sent) break;
         if (real.home_due) {
-            real.held += "\x1b[H";
+            real.queued += "\x1b[H";
             real.home_due = false;
         }
     }
     if (result == send_result::gone) real.gone = true;
     if (!usable()) {
         // Nothing more can be sent.
-        real.held.clear();
-        real.held_sent = 0;
+        real.queued.clear();
+        real.queued_sent = 0;
         real.pending_start = real.pending_end;
         real.raw_ready = 0;
         real.home_due = false;
     }
     if (pending_count() == 0) real.pending_start = real.pending_end = 0;
-    bool left = pending_count() > 0 || real.held_sent < real.held.size();
+    bool left = pending_count() > 0 || real.queued_sent < real.queued.size();
     watch_output(left, result == send_result::full);
     return !left;
 }
@@ -459,8 +459,8 @@ bool output_ready_now() {
 }
 
 // Answers the protocol owes beyond this are dropped: only a client that floods requests
-// and never reads gets that far, and what is held must stay bounded.
-constexpr size_t held_answers_limit = 64 * 1024;
+// and never reads gets that far, and what is queued must stay bounded.
+constexpr size_t queued_answers_limit = 64 * 1024;
 
 
 // A read that the filters swallow whole (telnet commands, invalid UTF-8) goes on reading, up to
@@ -484,8 +484,8 @@ void filter_one_read(int max, int* raw_count, std::string& out) {
         real.converted.clear();
         std::string answers;
         line_telnet_from_caller(real.telnet, data, int(size), real.converted, answers);
-        if (!answers.empty() && real.held.size() < held_answers_limit) {
-            real.held += answers;
+        if (!answers.empty() && real.queued.size() < queued_answers_limit) {
+            real.queued += answers;
             send_output(false);  // the door's own bytes go at its next wait
         }
         data = reinterpret_cast<const uint8_t*>(real.converted.data());
@@ -526,13 +526,13 @@ int filtered_read(uint8_t* bytes, int max) {
 }
 
 void convert_for_caller(const uint8_t* bytes, int count) {
-    std::string& out = real.telnet_on ? real.converted : real.held;
+    std::string& out = real.telnet_on ? real.converted : real.queued;
     if (real.telnet_on) real.converted.clear();
     if (real.utf8_on) line_utf8_to_caller(real.utf8, bytes, count, out);
     else line_cp437_to_caller(real.screen, bytes, count, real.can_visible, out);
     if (real.telnet_on)
         line_telnet_to_caller(real.telnet, reinterpret_cast<const uint8_t*>(real.converted.data()),
-                              int(real.converted.size()), real.held);
+                              int(real.converted.size()), real.queued);
 }
 
 // Output the door left goes at its next wait; a caller whose bytes never stop (a flood of
@@ -590,12 +590,12 @@ void real_drop_output() {
     real.pending_start = real.pending_end = 0;
     real.raw_ready = 0;
     real.home_due = false;
-    watch_output(real.held_sent < real.held.size(), real.watched_full);
+    watch_output(real.queued_sent < real.queued.size(), real.watched_full);
 }
 
-// The door's next wait sends what was held.
-void real_hold_output(bool on) {
-    if (real.open) real.output_held = on;
+// The door's next wait sends what was paused.
+void real_pause_output(bool on) {
+    if (real.open) real.output_paused = on;
 }
 
 // Waits for events on fd, sending what is left whenever the endpoint has room meanwhile; a
@@ -702,7 +702,7 @@ const char* real_open_error() { return line_open_error.c_str(); }
 const host_line_device host_line_real = {
     real_open, real_close, real_read, real_write, real_wait_writable, real_wait_readable,
     real_alive, real_carrier, real_cts, real_set_dtr, real_set_rts, real_input_fd, real_output_fd,
-    real_caller_rows, real_drop_output, real_hold_output, real_terminal, real_open_error,
+    real_caller_rows, real_drop_output, real_pause_output, real_terminal, real_open_error,
 };
 host_line_device host_line = host_line_real;
 

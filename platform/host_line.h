@@ -54,9 +54,9 @@ struct host_line_device {
     // Drops the door's bytes the transmit buffer has not sent yet (the kit emptied its own
     // transmit queue on purpose); protocol answers and bytes already converted still go.
     void (*drop_output)();
-    // Holds the door's bytes in the transmit buffer while on (the caller sent XOFF), as the
-    // kit holds its own queue; protocol answers still go. Hanging up and closing send them.
-    void (*hold_output)(bool on);
+    // Pauses the door's bytes in the transmit buffer while on (the caller sent XOFF), as the
+    // kit pauses its own queue; protocol answers still go. Hanging up and closing send them.
+    void (*pause_output)(bool on);
     // What the line found out about the caller's terminal at open, as one ready line for
     // the logs ("terminal utf-8, 80x24, xterm-256color"); empty on a line without options.
     const char* (*terminal)();

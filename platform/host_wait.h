@@ -5,7 +5,7 @@
 // Slots of the wait: each device registers one descriptor in its own slot.
 constexpr int host_wait_line_slot = 0;      // the caller's line (com_pump looks at it first)
 constexpr int host_wait_keyboard_slot = 1;  // the local keyboard
-constexpr int host_wait_line_held_slot = 2; // the line's own transmit buffer still to send
+constexpr int host_wait_line_queued_slot = 2; // the line's own transmit buffer still to send
 constexpr int host_wait_slot_count = 4;
 
 // The replaceable part. wait_for_input blocks until a watched descriptor is

@@ -197,7 +197,7 @@ bool bios_ready_now() {
 // The caller's XOFF pauses the queue and what the line has of it alike.
 void set_output_paused(bool on) {
     com_driver.output_paused = on;
-    if (com_driver.line_open) host_line.hold_output(on);
+    if (com_driver.line_open) host_line.pause_output(on);
 }
 
 // What the interrupt handler did with one received byte.

@@ -53,7 +53,7 @@ bool fake_cts() { return fake_line.cts; }
 void fake_set_dtr(bool on) { fake_line.dtr = on; }
 void fake_set_rts(bool on) { fake_line.rts = on; }
 void fake_drop_output() { fake_line.drop_calls++; }
-void fake_hold_output(bool on) { fake_line.output_held = on; }
+void fake_pause_output(bool on) { fake_line.output_paused = on; }
 int fake_no_fd() { return -1; }
 int fake_caller_rows() { return fake_line.caller_rows; }
 const char* fake_terminal() { return fake_line.terminal.c_str(); }
@@ -64,7 +64,7 @@ const char* fake_open_error() { return fake_line.open_error.c_str(); }
 const host_line_device host_line_fake = {
     fake_open, fake_close, fake_read, fake_write, fake_wait_writable, fake_wait_readable,
     fake_alive, fake_carrier, fake_cts, fake_set_dtr, fake_set_rts, fake_no_fd, fake_no_fd,
-    fake_caller_rows, fake_drop_output, fake_hold_output, fake_terminal, fake_open_error,
+    fake_caller_rows, fake_drop_output, fake_pause_output, fake_terminal, fake_open_error,
 };
 fake_line_state fake_line;
 

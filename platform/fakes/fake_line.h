@@ -18,7 +18,7 @@ struct fake_line_state {
     int write_calls = 0;
     int wait_calls = 0;
     int drop_calls = 0;
-    bool output_held = false;
+    bool output_paused = false;
     bool alive = true;
     bool carrier = true;
     bool cts = true;

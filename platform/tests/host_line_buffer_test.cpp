@@ -219,15 +219,15 @@ TEST_F(HostLineBuffer, DropKeepsTelnetAnswers) {
     EXPECT_EQ(received(1000), "\xff\xfc\x18" "kept"s);
 }
 
-// While the caller holds output the door's waits send nothing of the buffer (without
-// spinning on a line with room); releasing it sends it at the next wait, and a hang-up
-// sends it even while held.
-TEST_F(HostLineBuffer, HeldOutputWaitsForTheReleaseOrTheHangUp) {
+// While the caller has paused output the door's waits send nothing of the buffer (without
+// spinning on a line with room); resuming sends it at the next wait, and a hang-up
+// sends it even while paused.
+TEST_F(HostLineBuffer, PausedOutputWaitsForTheResumeOrTheHangUp) {
     for (bool hang_up : {false, true}) {
-        SCOPED_TRACE(hang_up ? "hang-up" : "release");
+        SCOPED_TRACE(hang_up ? "hang-up" : "resume");
         open_line(endpoint::socket);
-        door_writes("held text");
-        host_line.hold_output(true);
+        door_writes("paused text");
+        host_line.pause_output(true);
         auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(host_wait_for_input(200));
         EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
@@ -235,10 +235,10 @@ TEST_F(HostLineBuffer, HeldOutputWaitsForTheReleaseOrTheHangUp) {
         if (hang_up) {
             host_line.set_dtr(false);
         } else {
-            host_line.hold_output(false);
+            host_line.pause_output(false);
             host_wait_for_input(0);
         }
-        EXPECT_EQ(received(1000), "held text");
+        EXPECT_EQ(received(1000), "paused text");
         reset_host_wait();
         reset_host_line();
         close(caller);

@@ -266,9 +266,9 @@ TEST_F(HostLineOptions, TheLineNamesItsTerminalWhenItNamesAnyOption) {
     }
 }
 
-// Output the socket did not take is held by the line; the door's wait sends it when the
+// Output the socket did not take is queued by the line; the door's wait sends it when the
 // caller reads, also when the door writes nothing more.
-TEST_F(HostLineOptions, HeldOutputIsSentByTheDoorsWait) {
+TEST_F(HostLineOptions, QueuedOutputIsSentByTheDoorsWait) {
     int small = 4096;
     setsockopt(door, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
     setsockopt(caller, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);

@@ -15,8 +15,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "rz_version.h"
@@ -277,6 +280,10 @@ TEST_F(RzdropRun, SlowDoor32MinutesLeftAreTheCallsTimeLimit) {
         int master = -1, slave = -1;
         ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
         write_file(drop_path("DOOR32.SYS"), door32(1, 3, minutes));
+        // A start in a minute's last seconds would reach the warning in the next minute, with
+        // nothing left: start early in a minute (a slow machine or an emulator needs the room).
+        int second = int(std::time(nullptr) % 60);
+        if (second > 40) std::this_thread::sleep_for(std::chrono::seconds(61 - second));
         ASSERT_TRUE(start("DOOR32.SYS", master, slave, line_way::descriptor_3));
         reply(kEnterText, "");
         std::string warning = "Warning: Automatic disconnect in (" + std::to_string(minutes) + ") minute" +

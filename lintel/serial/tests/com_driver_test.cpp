@@ -134,7 +134,7 @@ TEST_F(ComDriver, ReceiveRulesOfTheInterruptMethod) {
         fake_line.to_door = c.typed;
         EXPECT_EQ(read_all(), c.read);
         EXPECT_EQ(com_driver.output_paused, c.paused);
-        EXPECT_EQ(fake_line.output_held, c.paused);  // the line holds what it has too
+        EXPECT_EQ(fake_line.output_paused, c.paused);  // the line pauses what it has too
         com_send("out");
         EXPECT_EQ(com_driver.xoff_char, default_xoff_char);
         com_char_ready();  // the service sends what is queued
@@ -143,7 +143,7 @@ TEST_F(ComDriver, ReceiveRulesOfTheInterruptMethod) {
             fake_line.to_door = "q";  // resumes, and is not delivered
             EXPECT_EQ(read_all(), "");
             EXPECT_EQ(fake_line.from_door, "out");
-            EXPECT_FALSE(fake_line.output_held);
+            EXPECT_FALSE(fake_line.output_paused);
         }
     }
 }
@@ -203,7 +203,7 @@ TEST_F(ComDriver, ReceiveQueueTakesNoMoreThanItHoldsAndLeavesTheRestWithTheLine)
     }
 }
 
-// A caller who holds output with the queue nearly full: the byte that resumes output is still
+// A caller who pauses output with the queue nearly full: the byte that resumes output is still
 // read (and dropped), so that a wait for the resume never finds the line readable for ever.
 TEST_F(ComDriver, ResumeByteIsReadWhileTheQueueIsFull) {
     open_port(false);
@@ -276,7 +276,7 @@ TEST_F(ComDriver, QueuedOutputLeavesInFewWrites) {
 }
 
 // Lines put together (put_ended_lines) reach the line at once while the queue is empty, and
-// queue behind what it holds otherwise, what the line does not take, and while held by XOFF.
+// queue behind what it holds otherwise, what the line does not take, and while paused by XOFF.
 TEST_F(ComDriver, LongTextsGoToTheLineAtOnceWhileTheQueueIsEmpty) {
     open_port(false);
     const std::string block(600, 'b'), other(600, 'o');
@@ -380,7 +380,7 @@ TEST_F(ComDriver, TextWaitsForRoomAbove2700UntilTheQueueIsDownTo2400) {
     EXPECT_LE(com_driver.transmit.count, com_room_level + 255);
 }
 
-// The waits the driver bounds: a caller who holds XOFF, a line that takes nothing, CTS
+// The waits the driver bounds: a caller who pauses with XOFF, a line that takes nothing, CTS
 // low, a line that is gone. None keeps the door waiting for long.
 TEST_F(ComDriver, WaitsForOutputAreBounded) {
     struct stall_case {
@@ -396,13 +396,13 @@ TEST_F(ComDriver, WaitsForOutputAreBounded) {
     const int64_t stall = com_stall_limit_ms + 200;
     const int64_t ending = com_ending_stall_limit_ms + 200;
     const stall_case cases[] = {
-        {"XOFF held", true, -1, true, true, false, false, stall},
+        {"XOFF pause", true, -1, true, true, false, false, stall},
         {"line takes nothing", false, 0, true, true, false, false, stall},
         {"CTS low", false, -1, false, true, false, false, stall},
         {"line gone", false, -1, true, false, false, false, 0},
         {"BIOS with CTS low", false, -1, false, true, true, false, stall},
         {"BIOS, line takes nothing", false, 0, true, true, true, false, stall},
-        {"XOFF held while the door must end", true, -1, true, true, false, true, ending},
+        {"XOFF pause while the door must end", true, -1, true, true, false, true, ending},
         {"BIOS, CTS low while the door must end", false, -1, false, true, true, true, ending},
     };
     for (size_t i = 0; i < std::size(cases); i++) {

@@ -203,14 +203,14 @@ TEST_F(ComLine, WaitsThatDoNotReadTheLineDoNotSpin) {
     }
 }
 
-// A caller who holds XOFF while a local key waits unread: the wait for output blocks, and
+// A caller who pauses with XOFF while a local key waits unread: the wait for output blocks, and
 // ends after the stall limit (the short one, as the door has been told to end).
 TEST_F(ComLine, StalledOutputWaitsWithoutSpinningWhileALocalKeyWaits) {
     open_port(false);
     write_all(master, "\x13");
     host_wait_watch(host_wait_keyboard_slot, -1, [] { return true; });
     host_signal_hangup_for_test();
-    com_send("held back");
+    com_send("paused");
     double cpu = cpu_seconds(), wall = wall_seconds();
     com_flush();
     EXPECT_GE(wall_seconds() - wall, com_ending_stall_limit_ms / 1000.0 - 0.2);

@@ -1,11 +1,8 @@
-// PCBoard's files as the door reads them: PCBOARD.DAT's lines, the expired security level,
-// and the date and download helpers over the PCBOARD.SYS and USERS fields.
+// PCBOARD.DAT as the door reads it at start-up: its lines, a short file, and the expired
+// security level the USERS record gets once the line that checks it is read.
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "lintel/control/tests/control_test_setup.h"
-#include "lintel/support/byte_fields.h"
 #include "lintel/support/heap_text.h"
 #include "lintel/support/pcboard_files.h"
 
@@ -14,19 +11,7 @@ using namespace pcboard_fixture;
 
 namespace {
 
-// A whole number as an 8-byte Microsoft BASIC double.
-void to_mbf_double(double value, uint8_t out[8]) {
-    std::memset(out, 0, 8);
-    if (value == 0) return;
-    int exponent = 0;
-    double mantissa = std::frexp(value, &exponent);  // 0.5 <= mantissa < 1
-    uint64_t bits = uint64_t(std::ldexp(mantissa, 56));  // hidden bit at bit 55
-    bits &= ~(uint64_t(1) << 55);                         // sign 0 takes its place
-    for (int i = 0; i < 7; i++) out[i] = uint8_t(bits >> (8 * i));
-    out[7] = uint8_t(exponent + 128);
-}
-
-struct PcboardFilesTest : ::testing::Test {
+struct PcboardDatTest : ::testing::Test {
     system_directory dir;
     void SetUp() override { reset_kit(dir, test_day_at(21, 5)); }
     void TearDown() override { std::filesystem::current_path(dir.root.parent_path()); }
@@ -39,7 +24,7 @@ struct PcboardFilesTest : ::testing::Test {
     }
 };
 
-TEST_F(PcboardFilesTest, PcboardDatLines) {
+TEST_F(PcboardDatTest, PcboardDatLines) {
     auto lines = default_dat_lines();
     lines[52] = "COM2   # the modem";
     lines[57] = "-1";
@@ -71,7 +56,7 @@ TEST_F(PcboardFilesTest, PcboardDatLines) {
     EXPECT_EQ(current_screen().attribute & 0x70, 0x10);  // blue background
 }
 
-TEST_F(PcboardFilesTest, ComPortOfLine52) {
+TEST_F(PcboardDatTest, ComPortOfLine52) {
     const std::pair<const char*, int> cases[] = {{"COM1", 1}, {"NONE", 0}, {"COM8", 8}, {"COM", 0}, {"", 0}};
     for (auto [line, port] : cases) {
         SCOPED_TRACE(line);
@@ -83,7 +68,7 @@ TEST_F(PcboardFilesTest, ComPortOfLine52) {
     }
 }
 
-TEST_F(PcboardFilesTest, VersionLine) {
+TEST_F(PcboardDatTest, VersionLine) {
     const std::tuple<const char*, bool, bool> cases[] = {
         {"*** PCBoard Version 14.5 data file ***", false, true},
         {"*** PCBoard Version 14.0 data file ***", false, false},
@@ -103,7 +88,7 @@ TEST_F(PcboardFilesTest, VersionLine) {
 }
 
 // Lines past the end of a short file read as Ctrl-Z: numbers 0, flags false.
-TEST_F(PcboardFilesTest, ShortPcboardDatReadsCtrlZ) {
+TEST_F(PcboardDatTest, ShortPcboardDatReadsCtrlZ) {
     auto lines = default_dat_lines();
     lines[90] = "-1";
     read_dat(lines, 89);
@@ -117,7 +102,7 @@ TEST_F(PcboardFilesTest, ShortPcboardDatReadsCtrlZ) {
     EXPECT_EQ(heap_view(s.caller_log_path), "C:\\PCB\\CALLER");
 }
 
-TEST_F(PcboardFilesTest, SecurityLevelAfterExpiration) {
+TEST_F(PcboardDatTest, SecurityLevelAfterExpiration) {
     struct expiry_case {
         const char* expiration;
         bool check;
@@ -143,49 +128,6 @@ TEST_F(PcboardFilesTest, SecurityLevelAfterExpiration) {
         EXPECT_EQ(caller.security_level, c.level);
         EXPECT_EQ(caller.user_name.view(), "JOHN SMITH");
     }
-}
-
-TEST_F(PcboardFilesTest, DateHelpers) {
-    EXPECT_EQ(today_yymmdd().view(), "261222");
-    EXPECT_EQ(yymmdd_to_mmddyy("910417").view(), "04-17-91");
-    EXPECT_EQ(yymmdd_to_mmddyy("000000").view(), "00-00-00");
-    uint8_t field[8];
-    std::memset(field, 'x', sizeof field);
-    fixed_field(field, "ABCDEFG", 5);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(field), 8), "ABCDExxx");
-    fixed_field(field, "AB", 5);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(field), 8), "AB   xxx");
-}
-
-TEST_F(PcboardFilesTest, DownloadKilobytesLeft) {
-    struct download_case {
-        int allowance;
-        int extra;
-        double bytes_today;
-        uint16_t left;
-    };
-    const download_case cases[] = {
-        {100, 0, 0, 100},        {100, 0, 51200, 50},        {100, 20, 51200, 70},
-        {100, 0, 200000, 0},     {32767, 0, 999999, 32767},  {32767, 40000, 0, 65535},
-        {100, 0, 1023, 99},
-    };
-    int number = 0;
-    for (const download_case& c : cases) {
-        SCOPED_TRACE(++number);
-        put_u16(caller.pcboard_sys, 63, uint16_t(c.allowance));
-        put_u16(caller.user_record, 396, uint16_t(c.extra));
-        to_mbf_double(c.bytes_today, caller.user_record + 115);
-        EXPECT_EQ(download_k_left(), c.left);
-    }
-    uint8_t mbf[8];
-    to_mbf_double(1024.0 * 12345, mbf);
-    EXPECT_EQ(mbf_bytes_k_text(mbf).view(), "12345k");
-    to_mbf_double(0, mbf);
-    EXPECT_EQ(mbf_bytes_k_text(mbf).view(), "0k");
-    caller.user_record[98] = 'Y';
-    EXPECT_TRUE(expert_mode());
-    caller.user_record[98] = 'N';
-    EXPECT_FALSE(expert_mode());
 }
 
 }  // namespace

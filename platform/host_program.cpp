@@ -151,7 +151,7 @@ void reset_host_program() {
     pending_signal = 0;
 }
 
-void host_program_hold_signals() { install_forwarding(); }
+void host_program_catch_signals() { install_forwarding(); }
 
 int host_program_pending_signal() { return pending_signal; }
 

@@ -31,7 +31,7 @@ void reset_host_program();
 // Catches SIGHUP and SIGTERM from now on, before any child is started: one that arrives
 // while no child runs is kept and passed to the next child as soon as it has started, so
 // a launcher is never killed halfway through its preparations.
-void host_program_hold_signals();
+void host_program_catch_signals();
 // The signal kept since no child ran (0: none).
 int host_program_pending_signal();
 

@@ -78,8 +78,8 @@ TEST(HostProgram, HangUpAndTerminateArePassedOnToTheChild) {
 
 TEST(HostProgram, HangUpBeforeTheChildStartsIsKeptAndPassedOnWhenItStarts) {
     reset_host_program();
-    host_program_hold_signals();
-    ASSERT_EQ(raise(SIGHUP), 0);  // would end this process without the hold
+    host_program_catch_signals();
+    ASSERT_EQ(raise(SIGHUP), 0);  // would end this process were it not caught
     EXPECT_EQ(host_program_pending_signal(), SIGHUP);
     std::string error;
     std::string prog = script("rz_program_late", "trap 'exit 7' HUP\nsleep 5 & wait; exit 3");

@@ -249,7 +249,7 @@ int run_rzdrop(const std::vector<std::string>& args) {
         return 0;
     }
     // A hang-up during the preparations must not leave the private directory behind.
-    host_program_hold_signals();
+    host_program_catch_signals();
     drop_options options;
     if (!parse_drop_options(args, &options)) {
         std::fputs(usage_text, stderr);

@@ -30,6 +30,7 @@ void show_normal_status_line() { show_status_line(status_normal); }
 uint8_t activity() { return activity_code; }
 void set_activity(uint8_t code) { activity_code = code; }
 bool next_input_file_char(uint8_t& key) { return input_file_open && input_file_next_char(key); }
+bool wait_for_any_input(int32_t timeout_ms) { return com_pump(timeout_ms, pump_wait::input); }
 
 }  // namespace
 
@@ -38,7 +39,7 @@ void register_kit_hooks() {
     support_hooks.show_console = local_console_show;
     support_hooks.push_output = com_push_output;
     support_hooks.pause_on_line = com_pause_on_line;
-    support_hooks.wait_for_input = com_pump;
+    support_hooks.wait_for_input = wait_for_any_input;
     support_hooks.log_message = log_and_show;
     support_hooks.report_line = report_line;
     support_hooks.host_log_line = host_log_line;

@@ -263,8 +263,7 @@ void wait_on_line(int32_t timeout_ms = wait_poll_ms) {
     // output.
     if (may_send) serial_hooks.show_console_due();
     else serial_hooks.show_console();
-    if (may_send) host_line.wait_writable(timeout_ms);
-    else host_line.wait_readable(timeout_ms);
+    com_pump(timeout_ms, may_send ? pump_wait::line_room : pump_wait::line_input);
 }
 
 // Waits until the transmit queue holds at most level bytes. The wait ends early when the
@@ -342,7 +341,7 @@ void bios_send_text(std::string_view text) {
             return;
         }
         serial_hooks.show_console_due();
-        if (cts_on) host_line.wait_writable(wait_poll_ms);
+        if (cts_on) com_pump(wait_poll_ms, pump_wait::line_room);
         else host_sleep_ms(cts_poll_ms);
     }
 }
@@ -429,7 +428,9 @@ void com_service() {
     update_watch();
 }
 
-bool com_pump(int32_t timeout_ms) {
+bool com_pump(int32_t timeout_ms, pump_wait what) {
+    if (what == pump_wait::line_input) return host_line.wait_readable(timeout_ms);
+    if (what == pump_wait::line_room) return host_line.wait_writable(timeout_ms);
     if (pump_look && pump_look()) return true;
     return host_wait_for_input(timeout_ms);
 }
@@ -554,7 +555,7 @@ uint8_t com_read_char() {
                 return byte;
             }
             if (!com_carrier() && com_driver.receive.count == 0) return carrier_lost_code;
-            if (com_driver.receive.count == 0) host_line.wait_readable(wait_poll_ms);
+            if (com_driver.receive.count == 0) com_pump(wait_poll_ms, pump_wait::line_input);
         }
     }
     for (;;) {
@@ -574,7 +575,7 @@ uint8_t com_read_char() {
 bool com_wait_char(int32_t timeout_ms) {
     if (com_char_ready()) return true;
     if (caller.com_port == 0 || !com_driver.line_open || !host_line.alive()) return false;
-    host_line.wait_readable(timeout_ms);
+    com_pump(timeout_ms, pump_wait::line_input);
     return com_char_ready() || host_line.alive();
 }
 

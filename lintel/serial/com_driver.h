@@ -85,11 +85,21 @@ void com_set_xoff_char(uint8_t c);
 // receive rules and sends what the transmit queue holds. Runs from the com_* calls
 // and from the door's waits.
 void com_service();
-// The kit's wait: the line's bytes go through the receive rules and queued output is sent;
-// then, unless that queued new bytes, took the caller's Ctrl-K or found the line gone, a
-// block in the platform's wait on the line and the local keyboard until input may be ready,
-// a signal arrives or timeout_ms pass. True when input is (or may be) ready.
-bool com_pump(int32_t timeout_ms);
+// What a wait of com_pump blocks on. The waits for output and the driver's own reads block
+// on the line alone: a local key waiting unread would end the general wait at once, over
+// and over, and they read no keys.
+enum class pump_wait {
+    input,       // the line, the local keyboard and whatever else the door watches
+    line_input,  // the line alone, until it has bytes for the door or goes away
+    line_room,   // the line alone, until it takes output or goes away
+};
+// The kit's wait. For input: the line's bytes go through the receive rules and queued
+// output is sent; then, unless that queued new bytes, took the caller's Ctrl-K or found the
+// line gone, a block in the platform's wait on the line and the local keyboard until input
+// may be ready, a signal arrives or timeout_ms pass; true when input is (or may be) ready.
+// On the line alone: a block on the line until it is ready as asked or timeout_ms pass (the
+// callers have just serviced the line themselves); true when it is ready.
+bool com_pump(int32_t timeout_ms, pump_wait what = pump_wait::input);
 // Hands what the transmit queue holds to the line and has the line send what the endpoint
 // takes now, without receiving or waiting: the door does this before it draws the sysop's
 // screen and blocks. False when the line was found gone meanwhile.

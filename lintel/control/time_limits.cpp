@@ -21,8 +21,8 @@ constexpr int minutes_per_day = 1440;
 constexpr int carrier_recheck_ms = 1000;
 
 // The checks put output, and output runs the checks again: each guard makes a nested
-// call return at once.
-bool time_limit_running = false;
+// call return at once. The time limit needs none: it ends the call before it puts output,
+// so a nested check finds the call ended.
 bool carrier_running = false;
 bool credit_running = false;
 
@@ -60,7 +60,6 @@ struct reentry_guard {
 }  // namespace
 
 void reset_time_limits() {
-    time_limit_running = false;
     carrier_running = false;
     credit_running = false;
 }
@@ -104,8 +103,6 @@ bool check_event_limit(bool want_limit) {
 }
 
 void check_time_limit() {
-    if (time_limit_running) return;
-    reentry_guard guard(time_limit_running);
     if (timed_run_mode() && !caller.chat_active && minutes_left() <= 0 && !caller.end_of_call) {
         caller.end_of_call = true;
         put_newline();

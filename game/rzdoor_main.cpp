@@ -6,7 +6,7 @@
 #include "game/door_flow.h"
 #include "lintel/control/host_log.h"
 #include "lintel/control/kit_startup.h"
-#include "rz_version.h"
+#include "lintel/support/standard_options.h"
 
 namespace {
 
@@ -29,17 +29,7 @@ constexpr const char* usage_text =
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1) {
-        std::string_view first = argv[1];
-        if (first == "--help") {
-            std::fputs(usage_text, stdout);
-            return 0;
-        }
-        if (first == "--version") {
-            std::fputs("rzdoor " RZ_VERSION "\n", stdout);
-            return 0;
-        }
-    }
+    if (argc > 1 && answered_standard_option(argv[1], "rzdoor", usage_text)) return 0;
     host_log_program = "rzdoor";  // the name in the lines the host's log gets
     kit_program_start(argc, argv);
     run_door();

@@ -24,6 +24,14 @@ inline void put_u16(uint8_t* image, int offset, uint16_t v) {
 inline void put_u32(uint8_t* image, int offset, uint32_t v) {
     for (int i = 0; i < 4; i++) image[offset + i] = uint8_t(v >> (8 * i));
 }
+inline uint64_t get_u64(const uint8_t* image, int offset) {
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; i--) v = (v << 8) | image[offset + i];
+    return v;
+}
+inline void put_u64(uint8_t* image, int offset, uint64_t v) {
+    for (int i = 0; i < 8; i++) image[offset + i] = uint8_t(v >> (8 * i));
+}
 
 // A fixed-width text field of a record image (blank-padded, no length byte).
 inline std::string_view get_chars(const uint8_t* image, int offset, int width) {

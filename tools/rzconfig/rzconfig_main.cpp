@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "rz_version.h"
 #include "tools/rzconfig/config_maker.h"
+#include "lintel/support/standard_options.h"
 
 namespace {
 
@@ -25,16 +25,6 @@ constexpr const char* usage_text =
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1) {
-        std::string_view first = argv[1];
-        if (first == "--help") {
-            std::fputs(usage_text, stdout);
-            return 0;
-        }
-        if (first == "--version") {
-            std::fputs("rzconfig " RZ_VERSION "\n", stdout);
-            return 0;
-        }
-    }
+    if (argc > 1 && answered_standard_option(argv[1], "rzconfig", usage_text)) return 0;
     return run_rzconfig();
 }

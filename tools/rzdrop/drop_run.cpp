@@ -10,7 +10,6 @@
 #include "platform/host_files.h"
 #include "platform/host_held_dir.h"
 #include "platform/host_program.h"
-#include "rz_version.h"
 #include "tools/common/tool_files.h"
 #include "tools/rzdrop/drop_ask_name.h"
 #include "tools/rzdrop/drop_drives.h"
@@ -18,6 +17,7 @@
 #include "tools/rzdrop/drop_line.h"
 #include "tools/rzdrop/drop_system.h"
 #include "tools/rzdrop/drop_text.h"
+#include "lintel/support/standard_options.h"
 
 namespace {
 
@@ -244,10 +244,7 @@ bool prepare_drop_call(const drop_options& options, drop_call* call, std::string
 }
 
 int run_rzdrop(const std::vector<std::string>& args) {
-    if (!args.empty() && (args[0] == "--help" || args[0] == "--version")) {
-        std::fputs(args[0] == "--help" ? usage_text : "rzdrop " RZ_VERSION "\n", stdout);
-        return 0;
-    }
+    if (!args.empty() && answered_standard_option(args[0], "rzdrop", usage_text)) return 0;
     // A hang-up during the preparations must not leave the private directory behind.
     host_program_catch_signals();
     drop_options options;

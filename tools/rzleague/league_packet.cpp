@@ -7,15 +7,6 @@
 
 #include "lintel/support/byte_fields.h"
 
-static void put_u64(uint8_t* image, int offset, uint64_t v) {
-    for (int i = 0; i < 8; i++) image[offset + i] = uint8_t(v >> (8 * i));
-}
-static uint64_t get_u64(const uint8_t* image, int offset) {
-    uint64_t v = 0;
-    for (int i = 7; i >= 0; i--) v = (v << 8) | image[offset + i];
-    return v;
-}
-
 void put_player_record(uint8_t* image, const league_player& player) {
     std::memset(image, 0, packet_record_size);
     put_counted<24>(image, record_name_offset, player.name.view());

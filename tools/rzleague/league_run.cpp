@@ -6,12 +6,12 @@
 
 #include <cstdio>
 
-#include "rz_version.h"
 #include "tools/common/tool_files.h"
 #include "tools/rzleague/league_bulletin.h"
 #include "tools/rzleague/league_export.h"
 #include "tools/rzleague/league_files.h"
 #include "tools/rzleague/league_import.h"
+#include "lintel/support/standard_options.h"
 
 static constexpr const char* usage_text =
     "usage: rzleague [--config FILE] keygen|export|import|bulletin|run\n"
@@ -31,16 +31,8 @@ static int fail(const std::string& text, int code) {
 }
 
 int run_rzleague(const std::vector<std::string>& args) {
-    for (const std::string& arg : args) {
-        if (arg == "--help") {
-            std::fputs(usage_text, stdout);
-            return league_exit_ok;
-        }
-        if (arg == "--version") {
-            std::printf("rzleague %s\n", RZ_VERSION);
-            return league_exit_ok;
-        }
-    }
+    for (const std::string& arg : args)
+        if (answered_standard_option(arg, "rzleague", usage_text)) return league_exit_ok;
     std::string config_path = "league.cnf", command;
     for (size_t i = 0; i < args.size(); i++) {
         if (args[i] == "--config" && i + 1 < args.size()) config_path = args[++i];

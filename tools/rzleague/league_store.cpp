@@ -5,15 +5,6 @@
 
 #include "lintel/support/byte_fields.h"
 
-static void put_u64(uint8_t* image, int offset, uint64_t v) {
-    for (int i = 0; i < 8; i++) image[offset + i] = uint8_t(v >> (8 * i));
-}
-static uint64_t get_u64(const uint8_t* image, int offset) {
-    uint64_t v = 0;
-    for (int i = 7; i >= 0; i--) v = (v << 8) | image[offset + i];
-    return v;
-}
-
 void put_store_header(uint8_t* image, uint32_t sections) {
     std::memcpy(image, store_magic, 4);
     put_u16(image, 4, store_version);

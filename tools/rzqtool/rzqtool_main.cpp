@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "rz_version.h"
 #include "tools/rzqtool/question_tool.h"
+#include "lintel/support/standard_options.h"
 
 namespace {
 
@@ -26,14 +26,7 @@ constexpr const char* usage_text =
 
 int main(int argc, char** argv) {
     std::string_view first = argc > 1 ? argv[1] : "";
-    if (first == "--help") {
-        std::fputs(usage_text, stdout);
-        return 0;
-    }
-    if (first == "--version") {
-        std::fputs("rzqtool " RZ_VERSION "\n", stdout);
-        return 0;
-    }
+    if (answered_standard_option(first, "rzqtool", usage_text)) return 0;
     if (!rzqtool_switch_known(first)) {
         std::fprintf(stderr, "rzqtool: unknown switch '%.*s' (use /D, /R, /M, or none for manual entry)\n",
                      int(first.size()), first.data());

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "platform/host_wait.h"
+#include "platform/host_line.h"
 
 // Built with a 64-bit time_t on every target (CMake sets it on 32-bit ones), so the clock
 // and file dates go on past January 2038.
@@ -89,7 +89,7 @@ void real_now(host_date_time* out) {
 void real_sleep_ms(int32_t ms) {
     if (ms <= 0) return;
     int64_t start = real_monotonic_ms();
-    host_wait_drain_output(ms);
+    host_line.send_left(ms);
     ms -= int32_t(real_monotonic_ms() - start);
     if (ms <= 0) return;
     struct timespec left = {ms / 1000, long(ms % 1000) * 1000000L};

@@ -20,6 +20,7 @@
 #include "platform/host_clock.h"
 #include "platform/host_env.h"
 #include "platform/host_keys.h"
+#include "platform/host_line.h"
 #include "platform/host_process.h"
 #include "platform/host_screen.h"
 #include "platform/host_wait.h"
@@ -96,7 +97,7 @@ static void queue_keys(const host_key_output& out) {
 
 // True when the terminal has input within timeout_ms.
 static bool terminal_readable(int timeout_ms) {
-    host_wait_drain_output(0);
+    host_line.send_left(0);
     pollfd p{term_in_fd, POLLIN, 0};
     return poll(&p, 1, timeout_ms) > 0 && (p.revents & POLLIN);
 }

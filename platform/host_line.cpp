@@ -81,10 +81,10 @@ struct real_line_state {
     std::string queued;
     size_t queued_sent = 0;
     bool output_paused = false;  // the caller's XOFF pauses the pending bytes
-    // What the door's wait was told: output is left (sent before it blocks), and the
-    // endpoint was full (it also wakes when there is room).
-    bool watched_left = false;
-    bool watched_full = false;
+    // Output is left (the kit's wait sends it before it blocks), and the endpoint had no
+    // room for it at the last send (a wait also wakes when there is room).
+    bool output_left = false;
+    bool output_refused = false;
     int64_t output_tried_ms = 0;  // when a read last sent what is left, or output was first left
     std::string converted;  // scratch buffers, kept to spare an allocation per call
     std::string keys;
@@ -127,11 +127,12 @@ bool usable();
 constexpr int close_send_wait_ms = 1000;
 
 // Sends what is left, waiting for room at most max_ms; also from a signal handler on the way
-// out (write and poll are plain system calls; the conversion reuses reserved buffers).
+// out (write and poll are plain system calls; the conversion reuses reserved buffers). Output
+// the caller paused is not waited for: the endpoint has room for it all along.
 void drain_output(int max_ms) {
     if (!real.open) return;
     int64_t until = host_monotonic_ms() + max_ms;
-    while (!send_output() && usable()) {
+    while (!send_output() && usable() && real.output_refused) {
         int64_t left = until - host_monotonic_ms();
         if (left <= 0) break;
         pollfd p = {real.out.fd, POLLOUT, 0};
@@ -326,7 +327,6 @@ bool real_open(int port) {
     int out_modem = 0;
     if (real.out.fd != real.in.fd) make_raw(real.out, has_modem_lines(real.out.fd, &out_modem));
 
-    host_wait_set_output_drain(drain_output);
     real.utf8_on = setting.utf8;
     real.can_visible = setting.can_caret;
     // Room for a converted chunk, so that sending on the way out allocates nothing.
@@ -350,14 +350,11 @@ bool real_open(int port) {
     return true;
 }
 
-void watch_output(bool left, bool full);
-
 void real_close() {
     if (!real.open) return;
     restore_line();  // sends what is left first
     if (real.owns_fd) ::close(real.in.fd);
     line_telnet_end(real.telnet);
-    watch_output(false, false);
     real = real_line_state();
 }
 
@@ -374,18 +371,12 @@ bool input_filtered() { return real.telnet_on || real.utf8_on || real.probe_on; 
 
 int pending_count() { return real.pending_end - real.pending_start; }
 
-bool output_ready_now();
-
-// While output is left, the door's wait sends it before it blocks, and while the endpoint is
-// full it also wakes when there is room: the door may have nothing more to write.
-void watch_output(bool left, bool full) {
-    full = full && left;
-    if (left && !real.watched_left) real.output_tried_ms = host_coarse_ms();
-    if (left == real.watched_left && full == real.watched_full) return;
-    real.watched_left = left;
-    real.watched_full = full;
-    host_wait_watch(host_wait_line_queued_slot, -1, left ? output_ready_now : nullptr);
-    host_wait_want_output(host_wait_line_queued_slot, full ? real.out.fd : -1);
+// Notes what is left after a send or a write, and whether the endpoint refused it; the time
+// output was first left starts the reads' limit below.
+void note_output(bool left, bool refused) {
+    if (left && !real.output_left) real.output_tried_ms = host_coarse_ms();
+    real.output_left = left;
+    real.output_refused = refused && left;
 }
 
 enum class send_result { all_sent, full, gone };
@@ -448,14 +439,8 @@ bool send_output(bool door_bytes_too) {
     }
     if (pending_count() == 0) real.pending_start = real.pending_end = 0;
     bool left = pending_count() > 0 || real.queued_sent < real.queued.size();
-    watch_output(left, result == send_result::full);
+    note_output(left, result == send_result::full);
     return !left;
-}
-
-// Called by the door's wait before it blocks; output is never input.
-bool output_ready_now() {
-    send_output();
-    return false;
 }
 
 // Answers the protocol owes beyond this are dropped: only a client that floods requests
@@ -541,7 +526,7 @@ void convert_for_caller(const uint8_t* bytes, int count) {
 constexpr int64_t output_left_limit_ms = 20;
 
 void send_output_left_too_long() {
-    if (!real.watched_left) return;
+    if (!real.output_left) return;
     int64_t now = host_coarse_ms();
     if (now - real.output_tried_ms < output_left_limit_ms) return;
     real.output_tried_ms = now;
@@ -581,16 +566,24 @@ int real_write(const uint8_t* bytes, int count) {
     }
     std::memcpy(real.pending + real.pending_end, bytes, size_t(n));
     real.pending_end += n;
-    watch_output(true, real.watched_full);
+    note_output(true, real.output_refused);
     return n;
 }
+
+bool real_send_left(int max_ms) {
+    if (!real.open) return true;
+    drain_output(max_ms < 0 ? 0 : max_ms);
+    return !real.output_left;
+}
+
+bool real_waiting_for_room() { return real.output_refused; }
 
 void real_drop_output() {
     if (!real.open) return;
     real.pending_start = real.pending_end = 0;
     real.raw_ready = 0;
     real.home_due = false;
-    watch_output(real.queued_sent < real.queued.size(), real.watched_full);
+    note_output(real.queued_sent < real.queued.size(), real.output_refused);
 }
 
 // The door's next wait sends what was paused.
@@ -607,7 +600,7 @@ bool wait_on(int fd, short events, int timeout_ms) {
         send_output();
         if (!usable()) return false;
         pollfd p[2] = {{fd, events, 0}, {real.out.fd, POLLOUT, 0}};
-        bool also_room = real.watched_full && !(fd == real.out.fd && (events & POLLOUT));
+        bool also_room = real.output_refused && !(fd == real.out.fd && (events & POLLOUT));
         int ready = poll(p, also_room ? 2 : 1, timeout_ms);
         if (ready <= 0) return false;
         if (p[0].revents & events) return true;
@@ -700,7 +693,8 @@ const char* real_open_error() { return line_open_error.c_str(); }
 }  // namespace
 
 const host_line_device host_line_real = {
-    real_open, real_close, real_read, real_write, real_wait_writable, real_wait_readable,
+    real_open, real_close, real_read, real_write, real_send_left, real_waiting_for_room,
+    real_wait_writable, real_wait_readable,
     real_alive, real_carrier, real_cts, real_set_dtr, real_set_rts, real_input_fd, real_output_fd,
     real_caller_rows, real_drop_output, real_pause_output, real_terminal, real_open_error,
 };

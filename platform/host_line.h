@@ -25,9 +25,17 @@ struct host_line_device {
     // Takes as much of bytes as the line takes now, without blocking; returns the count
     // taken (0 = full or gone). The line has a transmit buffer, like a UART's FIFO: bytes
     // collect there and go to the endpoint when it fills, and before anything blocks (the
-    // door's wait, the waits below, sleeps, key reads, child programs, DTR lowered, close).
-    // With options the bytes are converted as they are sent.
+    // kit's wait through send_left, the waits below, sleeps, key reads, child programs, DTR
+    // lowered, close). With options the bytes are converted as they are sent.
     int (*write)(const uint8_t* bytes, int count);
+    // Sends what the transmit buffer holds, waiting at most max_ms for room (0 = only what
+    // the endpoint takes now); true when nothing is left.
+    bool (*send_left)(int max_ms);
+    // True while the buffer holds bytes the endpoint had no room for at the last send: a
+    // wait that blocks must also wake when the output descriptor has room, since the door
+    // may have nothing more to write. False while the caller has paused output. Makes no
+    // system call.
+    bool (*waiting_for_room)();
     // Blocks until the line takes output (true) or timeout_ms passes, the line is gone or a
     // signal arrives (false); true at once while the transmit buffer has room.
     bool (*wait_writable)(int timeout_ms);
@@ -88,3 +96,6 @@ bool host_line_on_stdio(int port);
 
 // Real default table (closing any open real line first).
 void reset_host_line();
+
+// How long a child program's start waits for the line to take what it holds.
+constexpr int host_line_child_send_ms = 1000;

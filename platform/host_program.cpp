@@ -16,7 +16,7 @@
 #include <system_error>
 
 #include "platform/host_env.h"
-#include "platform/host_wait.h"
+#include "platform/host_line.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ int real_run(const host_program_call& call, std::string* error) {
     for (std::string& a : argv_text) argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    host_wait_drain_output(host_wait_child_drain_ms);  // the door's output before the program's
+    host_line.send_left(host_line_child_send_ms);  // the door's output before the program's
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) {
         if (error) *error = std::strerror(errno);

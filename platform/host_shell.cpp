@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/host_env.h"
-#include "platform/host_wait.h"
+#include "platform/host_line.h"
 
 std::string_view host_shell_program(std::string_view comspec) {
     if (!comspec.empty()) return comspec;
@@ -36,7 +36,7 @@ static int real_run(std::string_view program, int terminal_fd, void (*while_wait
     int child_fd = terminal_fd >= 0 ? terminal_fd : null_fd;
     // The terminal's foreground group goes back to whoever had it, not just to the door.
     pid_t foreground = terminal_fd >= 0 ? tcgetpgrp(terminal_fd) : -1;
-    host_wait_drain_output(host_wait_child_drain_ms);  // the door's output before the shell's
+    host_line.send_left(host_line_child_send_ms);  // the door's output before the shell's
     pid_t pid = fork();
     if (pid < 0) {
         if (null_fd >= 0) close(null_fd);

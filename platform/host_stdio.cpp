@@ -14,7 +14,6 @@
 #include "platform/host_console.h"
 #include "platform/host_line.h"
 #include "platform/host_process.h"
-#include "platform/host_wait.h"
 
 static bool real_read_line(std::string& line) {
     line.clear();
@@ -196,7 +195,7 @@ bool real_take_terminal() {
 
 bool real_terminal_key(int timeout_ms) {
     if (!terminal_taken) return false;
-    host_wait_drain_output(0);
+    host_line.send_left(0);
     pollfd in = {STDIN_FILENO, POLLIN, 0};
     int wait_ms = timeout_ms < 0 ? 0 : timeout_ms;
     if (poll(&in, 1, wait_ms) <= 0) return false;

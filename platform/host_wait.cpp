@@ -16,7 +16,6 @@ struct watch_slot {
 };
 
 watch_slot slots[host_wait_slot_count];
-void (*output_drain)(int max_ms) = nullptr;
 
 bool valid_slot(int slot) { return slot >= 0 && slot < host_wait_slot_count; }
 
@@ -79,12 +78,6 @@ void host_wait_want_output(int slot, int fd) {
 }
 
 bool host_wait_hung_up(int slot) { return valid_slot(slot) && slots[slot].hung_up; }
-
-void host_wait_set_output_drain(void (*drain)(int max_ms)) { output_drain = drain; }
-
-void host_wait_drain_output(int max_ms) {
-    if (output_drain) output_drain(max_ms < 0 ? 0 : max_ms);
-}
 
 bool host_wait_for_input(int timeout_ms) { return host_wait.wait_for_input(timeout_ms); }
 

@@ -132,7 +132,8 @@ int receive_read_size() {
 // Tells the door's wait which descriptors matter now: the line's input while the line
 // lives and the receive queue has room for it (for the BIOS method only while nothing waits
 // in the queue, since it takes one byte per poll), else only its hang-up; and its output
-// while the transmit queue has bytes it may send. Sets com_pump's look at the line to match.
+// while the transmit queue has bytes it may send or the line's buffer holds bytes the
+// endpoint refused. Sets com_pump's look at the line to match.
 void update_watch() {
     int input = -1;
     int output = -1;
@@ -155,6 +156,7 @@ void update_watch() {
         } else {
             what = host_watch::hang_up;
         }
+        if (host_line.waiting_for_room()) output = host_line.output_fd();
     }
     if (input != watched_input_fd || ready_now != pump_look || what != watched_what) {
         host_wait_watch(host_wait_line_slot, input, nullptr, what);
@@ -432,6 +434,12 @@ bool com_pump(int32_t timeout_ms, pump_wait what) {
     if (what == pump_wait::line_input) return host_line.wait_readable(timeout_ms);
     if (what == pump_wait::line_room) return host_line.wait_writable(timeout_ms);
     if (pump_look && pump_look()) return true;
+    // What the line's buffer holds goes before the door blocks; what the endpoint refuses
+    // wakes the wait once it has room, since the door may have nothing more to write.
+    if (com_driver.line_open) {
+        host_line.send_left(0);
+        update_watch();
+    }
     return host_wait_for_input(timeout_ms);
 }
 
@@ -440,7 +448,7 @@ bool com_push_output() {
     bool was_alive = host_line.alive();
     send_bios_parked_cr();
     transmit_only();
-    host_wait_drain_output(0);
+    host_line.send_left(0);
     return !was_alive || host_line.alive();
 }
 
@@ -600,7 +608,7 @@ void com_flush() {
     // What the line itself holds goes as far as it takes it now; while the caller's bytes are
     // already queued (a paste) the door reads on without blocking, and it goes with what
     // follows, at the latest when the door next blocks, instead of a system call per key.
-    if (com_driver.receive.count == 0) host_wait_drain_output(0);
+    if (com_driver.receive.count == 0 && com_driver.line_open) host_line.send_left(0);
 }
 
 void com_wait_room() {

@@ -33,6 +33,11 @@ int fake_write(const uint8_t* bytes, int count) {
     if (fake_line.write_room >= 0) fake_line.write_room -= n;
     return n;
 }
+bool fake_send_left(int) {
+    fake_line.send_left_calls++;
+    return true;
+}
+bool fake_waiting_for_room() { return false; }
 // A wait that finds nothing passes its time on the host sleep (the fake clock in tests).
 bool fake_wait_writable(int timeout_ms) {
     fake_line.wait_calls++;
@@ -62,7 +67,8 @@ const char* fake_open_error() { return fake_line.open_error.c_str(); }
 }  // namespace
 
 const host_line_device host_line_fake = {
-    fake_open, fake_close, fake_read, fake_write, fake_wait_writable, fake_wait_readable,
+    fake_open, fake_close, fake_read, fake_write, fake_send_left, fake_waiting_for_room,
+    fake_wait_writable, fake_wait_readable,
     fake_alive, fake_carrier, fake_cts, fake_set_dtr, fake_set_rts, fake_no_fd, fake_no_fd,
     fake_caller_rows, fake_drop_output, fake_pause_output, fake_terminal, fake_open_error,
 };

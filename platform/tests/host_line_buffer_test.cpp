@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -26,6 +27,20 @@ namespace {
 using namespace std::string_literals;
 
 enum class endpoint { socket, pty };
+
+// The kit's wait around the platform's: what the line holds is sent first, and the wait also
+// wakes when the endpoint has room for what it refused.
+bool door_waits(int timeout_ms) {
+    host_line.send_left(0);
+    host_wait_want_output(host_wait_line_slot, host_line.waiting_for_room() ? host_line.output_fd() : -1);
+    return host_wait_for_input(timeout_ms);
+}
+
+double cpu_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 class HostLineBuffer : public ::testing::Test {
 protected:
@@ -87,7 +102,8 @@ TEST_F(HostLineBuffer, SmallWritesLeaveTogetherBeforeAnythingBlocks) {
         void (*then)();
         bool again;  // a wait is repeated while the caller reads; the others drain by themselves
     } points[] = {
-        {"door's wait", [] { host_wait_for_input(20); }, true},
+        {"door's wait", [] { door_waits(20); }, true},
+        {"sleep", [] { host_sleep_ms(20); }, true},
         {"wait_readable", [] { host_line.wait_readable(20); }, true},
         {"DTR lowered", [] { host_line.set_dtr(false); }, false},
         {"close", [] { host_line.close(); }, false},
@@ -180,7 +196,7 @@ TEST_F(HostLineBuffer, EchoLeavesBeforeTheWaitBlocks) {
             (void)n;
         });
         auto start = std::chrono::steady_clock::now();
-        EXPECT_TRUE(host_wait_for_input(5000));
+        EXPECT_TRUE(door_waits(5000));
         auto waited = std::chrono::steady_clock::now() - start;
         other_end.join();
         EXPECT_TRUE(seen);
@@ -215,12 +231,12 @@ TEST_F(HostLineBuffer, DropKeepsTelnetAnswers) {
     EXPECT_EQ(typed, "k");
     host_line.drop_output();
     door_writes("kept");
-    host_wait_for_input(0);
+    host_line.send_left(0);
     EXPECT_EQ(received(1000), "\xff\xfc\x18" "kept"s);
 }
 
-// While the caller has paused output the door's waits send nothing of the buffer (without
-// spinning on a line with room); resuming sends it at the next wait, and a hang-up
+// While the caller has paused output the door's waits and sleeps send nothing of the buffer
+// (without spinning on a line with room); resuming sends it at the next wait, and a hang-up
 // sends it even while paused.
 TEST_F(HostLineBuffer, PausedOutputWaitsForTheResumeOrTheHangUp) {
     for (bool hang_up : {false, true}) {
@@ -228,15 +244,18 @@ TEST_F(HostLineBuffer, PausedOutputWaitsForTheResumeOrTheHangUp) {
         open_line(endpoint::socket);
         door_writes("paused text");
         host_line.pause_output(true);
+        double cpu = cpu_seconds();
         auto start = std::chrono::steady_clock::now();
-        EXPECT_FALSE(host_wait_for_input(200));
+        EXPECT_FALSE(door_waits(200));
         EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
+        host_sleep_ms(200);
+        EXPECT_LT(cpu_seconds() - cpu, 0.1);
         EXPECT_EQ(received(0), "");
         if (hang_up) {
             host_line.set_dtr(false);
         } else {
             host_line.pause_output(false);
-            host_wait_for_input(0);
+            door_waits(0);
         }
         EXPECT_EQ(received(1000), "paused text");
         reset_host_wait();

@@ -115,10 +115,10 @@ protected:
         }
         return got;
     }
-    // The door writes, then waits (which sends what the line holds).
+    // The door writes, then has the line send what it holds, as before a wait.
     void door_writes(const std::string& bytes) {
         ASSERT_EQ(host_line.write(reinterpret_cast<const uint8_t*>(bytes.data()), int(bytes.size())), int(bytes.size()));
-        host_wait_for_input(0);
+        host_line.send_left(0);
     }
 };
 
@@ -266,8 +266,9 @@ TEST_F(HostLineOptions, TheLineNamesItsTerminalWhenItNamesAnyOption) {
     }
 }
 
-// Output the socket did not take is queued by the line; the door's wait sends it when the
-// caller reads, also when the door writes nothing more.
+// Output the socket did not take is queued by the line; a wait that sends what is left and
+// wakes when the line has room sends it as the caller reads, also when the door writes
+// nothing more.
 TEST_F(HostLineOptions, QueuedOutputIsSentByTheDoorsWait) {
     int small = 4096;
     setsockopt(door, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
@@ -278,9 +279,12 @@ TEST_F(HostLineOptions, QueuedOutputIsSentByTheDoorsWait) {
     std::string got = received();
     ASSERT_LT(got.size(), 9000u);  // the socket took part; the rest is held
     for (int round = 0; round < 200 && got.size() < 9000; round++) {
+        host_wait_want_output(host_wait_line_slot, host_line.waiting_for_room() ? host_line.output_fd() : -1);
         host_wait_for_input(20);
+        host_line.send_left(0);
         got += received(0);
     }
+    EXPECT_FALSE(host_line.waiting_for_room());
     ASSERT_EQ(got.size(), 9000u);
     EXPECT_EQ(got.substr(0, 3), "\u2592");
 }

@@ -10,8 +10,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "lintel/control/kit_reset.h"
 #include "lintel/serial/com_driver.h"
@@ -293,6 +295,44 @@ TEST_F(ComLine, FullReceiveQueueLeavesTheRestWithTheEndpointAndStillSeesTheHangU
         EXPECT_FALSE(com_carrier());
         com_close();
         close(pair[0]);
+    }
+}
+
+// Output the endpoint had no room for goes as soon as the caller makes room, while the door
+// sits in its general wait with nothing more to write: the room ends the wait, not its
+// time-out.
+TEST_F(ComLine, LeftOutputGoesWhenRoomComesBackDuringTheWait) {
+    for (bool bios : {false, true}) {
+        SCOPED_TRACE(bios ? "BIOS" : "interrupt");
+        TearDown();
+        SetUp();
+        int pair[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+        int small = 4096;
+        setsockopt(pair[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+        std::string setting = "fd:" + std::to_string(pair[0]);
+        host_env_override("LINTEL_COM1", setting.c_str());
+        open_port(bios);
+        std::string text;
+        for (int i = 0; i < 30000; i++) text += char('a' + i % 26);
+        com_send_lines(text);  // the line's buffer takes it all; the socket only a part
+        ASSERT_EQ(com_driver.transmit.count, 0);
+
+        std::string got;
+        std::atomic<bool> done{false};
+        std::thread other_end([&] {
+            got = read_from(pair[1], text.size());
+            done = true;
+            write_all(pair[1], "k");  // ends the door's last wait
+        });
+        double wall = wall_seconds();
+        while (!done) com_pump(5000);
+        other_end.join();
+        EXPECT_EQ(got, text);
+        EXPECT_LT(wall_seconds() - wall, 1.0);
+        com_close();
+        close(pair[0]);
+        close(pair[1]);
     }
 }
 

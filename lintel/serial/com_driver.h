@@ -95,8 +95,9 @@ enum class pump_wait {
 };
 // The kit's wait. For input: the line's bytes go through the receive rules and queued
 // output is sent; then, unless that queued new bytes, took the caller's Ctrl-K or found the
-// line gone, a block in the platform's wait on the line and the local keyboard until input
-// may be ready, a signal arrives or timeout_ms pass; true when input is (or may be) ready.
+// line gone, the line sends what its buffer holds and the platform's wait blocks on the line
+// (also for room while output is left) and the local keyboard until input may be ready, a
+// signal arrives or timeout_ms pass; true when input is (or may be) ready.
 // On the line alone: a block on the line until it is ready as asked or timeout_ms pass (the
 // callers have just serviced the line themselves); true when it is ready.
 bool com_pump(int32_t timeout_ms, pump_wait what = pump_wait::input);

@@ -33,10 +33,7 @@ int fake_write(const uint8_t* bytes, int count) {
     if (fake_line.write_room >= 0) fake_line.write_room -= n;
     return n;
 }
-bool fake_send_left(int) {
-    fake_line.send_left_calls++;
-    return true;
-}
+bool fake_send_left(int) { return true; }
 bool fake_waiting_for_room() { return false; }
 // A wait that finds nothing passes its time on the host sleep (the fake clock in tests).
 bool fake_wait_writable(int timeout_ms) {

@@ -7,8 +7,8 @@
 // The in-memory line of the tests. to_door is what the caller types (read by the
 // door), from_door what the door sent. write_room limits how many bytes a write takes
 // (-1 = unlimited), and a wait for room on a full line adds room_per_wait to it (the
-// caller reading); each write call, each wait, each send_left and each drop_output is
-// counted. The line has no buffer of its own: what a write takes is sent.
+// caller reading); each write call, each wait and each drop_output is counted. The line has
+// no buffer of its own: what a write takes is sent, and nothing is ever left to send.
 struct fake_line_state {
     bool opened = false;
     int opened_port = 0;
@@ -18,7 +18,6 @@ struct fake_line_state {
     int room_per_wait = 0;
     int write_calls = 0;
     int wait_calls = 0;
-    int send_left_calls = 0;
     int drop_calls = 0;
     bool output_paused = false;
     bool alive = true;

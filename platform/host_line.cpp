@@ -572,7 +572,8 @@ int real_write(const uint8_t* bytes, int count) {
 
 bool real_send_left(int max_ms) {
     if (!real.open) return true;
-    drain_output(max_ms < 0 ? 0 : max_ms);
+    if (max_ms <= 0) return send_output();
+    drain_output(max_ms);
     return !real.output_left;
 }
 

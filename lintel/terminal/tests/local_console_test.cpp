@@ -448,7 +448,8 @@ TEST(LocalConsoleWriter, DeferredOutputLeavesTheRecordOfOutputPutAtOnce) {
 
 // Blocks of plain lines (glyphs, low ones too, each line with its CR LF) put by
 // local_write_plain_lines, between other output, leave the record and the cursor that
-// local_write of the same texts leaves, in windows of every shape.
+// local_write of the same texts leaves, in windows of every shape, whenever the record is
+// read. Blocks are often about as long as the window is high.
 TEST(LocalConsoleWriter, PlainLinesLeaveWhatTheWriterLeaves) {
     struct window_case {
         int screen_rows;
@@ -457,13 +458,20 @@ TEST(LocalConsoleWriter, PlainLinesLeaveWhatTheWriterLeaves) {
     std::mt19937 random(20270103);
     for (const window_case& c : cases) {
         const unsigned seed = unsigned(random());
-        std::vector<host_cell> screens[2];
-        int x[2], y[2];
+        std::vector<host_cell> screens[2];  // the record each time it is read, the cursor after it
         for (int way = 0; way < 2; way++) {
+            auto read_record = [&] {
+                local_console_draw();
+                for (int row = 1; row <= c.screen_rows; row++)
+                    for (int column = 1; column <= local_columns; column++)
+                        screens[way].push_back(local_cell(column, row));
+                screens[way].push_back(host_cell{uint8_t(local_where_x()), uint8_t(local_where_y())});
+            };
             fresh_console();
             local_console_use_rows(c.screen_rows);
             host_console.draw = copying_draw;
             local_window(c.left, c.top, c.right, c.bottom);
+            const int height = c.bottom - c.top + 1;
             std::mt19937 steps(seed);
             for (int run = 0; run < 200; run++) {
                 if (steps() % 6 == 0) {  // other output between the blocks
@@ -475,7 +483,8 @@ TEST(LocalConsoleWriter, PlainLinesLeaveWhatTheWriterLeaves) {
                 }
                 if (steps() % 9 == 0) set_text_attribute(uint8_t(steps()));
                 std::string block;
-                int lines = 1 + int(steps() % 40), longest = 0;
+                int lines = 1 + int(steps() % 2 == 0 ? steps() % 40 : std::max(0, height - 4 + int(steps() % 4))),
+                    longest = 0;
                 for (int i = 0; i < lines; i++) {
                     int length = int(steps() % 3 == 0 ? steps() % 82 : steps() % 30);
                     longest = std::max(longest, length);
@@ -485,19 +494,16 @@ TEST(LocalConsoleWriter, PlainLinesLeaveWhatTheWriterLeaves) {
                 }
                 if (way == 0) local_write_plain_lines(block, lines, longest);
                 else local_write(block);
-                if (steps() % 5 == 0) local_console_draw();
+                if (steps() % 3 == 0) read_record();
             }
-            local_console_draw();
-            for (int row = 1; row <= c.screen_rows; row++)
-                for (int column = 1; column <= local_columns; column++) screens[way].push_back(local_cell(column, row));
-            x[way] = local_where_x(), y[way] = local_where_y();
+            read_record();
         }
         SCOPED_TRACE("window " + std::to_string(c.left) + "," + std::to_string(c.top));
-        EXPECT_EQ(x[0], x[1]);
-        EXPECT_EQ(y[0], y[1]);
+        ASSERT_EQ(screens[0].size(), screens[1].size());
+        const size_t per_read = size_t(c.screen_rows * local_columns + 1);
         for (size_t i = 0; i < screens[0].size(); i++) {
-            ASSERT_EQ(screens[0][i].glyph, screens[1][i].glyph) << "cell " << i;
-            ASSERT_EQ(screens[0][i].attribute, screens[1][i].attribute) << "cell " << i;
+            ASSERT_EQ(screens[0][i].glyph, screens[1][i].glyph) << "read " << i / per_read << " cell " << i % per_read;
+            ASSERT_EQ(screens[0][i].attribute, screens[1][i].attribute) << "read " << i / per_read << " cell " << i % per_read;
         }
     }
 }

@@ -394,10 +394,11 @@ TEST(LocalConsoleWriter, DeferredOutputLeavesTheRecordOfOutputPutAtOnce) {
                 ref.write(text);
             };
             if (run % 40 == 39) {
-                // More than the deferred text holds, in texts of up to 4096 bytes and longer.
+                // More than the deferred text holds, in texts of up to 4096 bytes, and then with
+                // longer ones among them.
                 for (size_t size = 0; size < 140000;) {
                     std::string text;
-                    size_t most = random() % 4 == 0 ? 4097 + random() % 200 : 3900 + random() % 197;
+                    size_t most = run % 80 == 79 && random() % 4 == 0 ? 4097 + random() % 200 : 3900 + random() % 197;
                     while (text.size() < most) text += std::string(60 + random() % 20, 'k') + "\r\n";
                     text.resize(most);
                     put(text);

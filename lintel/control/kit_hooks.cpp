@@ -2,7 +2,6 @@
 // the kit's procedures in the folders above them.
 #include "lintel/control/kit_hooks.h"
 
-#include "lintel/console/input_file.h"
 #include "lintel/console/node_status.h"
 #include "lintel/console/status_line.h"
 #include "lintel/console/sysop_keys.h"
@@ -25,7 +24,6 @@ bool debug_wanted() { return caller.debug_wanted; }
 void show_normal_status_line() { show_status_line(status_normal); }
 uint8_t activity() { return activity_code; }
 void set_activity(uint8_t code) { activity_code = code; }
-bool next_input_file_char(uint8_t& key) { return input_file_open && input_file_next_char(key); }
 bool wait_for_any_input(int32_t timeout_ms) { return com_pump(timeout_ms, pump_wait::input); }
 
 }  // namespace
@@ -52,5 +50,4 @@ void register_kit_hooks() {
     terminal_hooks.status_redraw_second = status_redraw_second;
     terminal_hooks.activity = activity;
     terminal_hooks.set_activity = set_activity;
-    terminal_hooks.next_input_file_char = next_input_file_char;
 }

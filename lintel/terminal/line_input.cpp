@@ -12,6 +12,7 @@
 #include "lintel/support/number_text.h"
 #include "lintel/support/text_edit.h"
 #include "lintel/terminal/caller_keys.h"
+#include "lintel/terminal/input_file.h"
 #include "lintel/terminal/local_console.h"
 #include "lintel/terminal/output.h"
 #include "lintel/terminal/screen_record.h"
@@ -77,7 +78,7 @@ bool take_queued_key(uint8_t& key) {
         return true;
     }
     // At its end the input file closes itself and waiting goes on.
-    if (terminal_hooks.next_input_file_char(key)) {
+    if (input_file_open && input_file_next_char(key)) {
         key_from_remote = false;
         return true;
     }

@@ -1,6 +1,6 @@
 // What the terminal needs from the sysop's console above it (the sysop's keys and chat, the
-// status line, what the caller is doing, the input file), as procedures the kit registers at
-// start-up. Until registered each does nothing and answers no.
+// status line, what the caller is doing), as procedures the kit registers at start-up. Until
+// registered each does nothing and answers no.
 #pragma once
 #include <cstdint>
 
@@ -15,8 +15,6 @@ struct terminal_hooks_record {
     bool (*status_redraw_second)(int second);
     uint8_t (*activity)();
     void (*set_activity)(uint8_t code);
-    // The next key of the sysop's input file; false when none is open or it is used up.
-    bool (*next_input_file_char)(uint8_t& key);
 };
 
 extern terminal_hooks_record terminal_hooks;

@@ -8,6 +8,7 @@
 #include "lintel/console/status_line.h"
 #include "lintel/control/host_log.h"
 #include "lintel/control/kit_hooks.h"
+#include "lintel/control/pcboard_dat.h"
 #include "lintel/control/time_limits.h"
 #include "lintel/serial/com_driver.h"
 #include "lintel/support/byte_fields.h"

@@ -33,7 +33,6 @@ bool wait_for_any_input(int32_t timeout_ms) { return com_pump(timeout_ms, pump_w
 void register_kit_hooks() {
     support_hooks.local_write = local_write;
     support_hooks.show_console = local_console_show;
-    support_hooks.push_output = com_push_output;
     support_hooks.pause_on_line = com_pause_on_line;
     support_hooks.wait_for_input = wait_for_any_input;
     support_hooks.log_message = log_and_show;

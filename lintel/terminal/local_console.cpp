@@ -686,10 +686,7 @@ bool local_key_pressed() {
 }
 
 uint8_t local_read_key() {
-    while (!local_key_pressed()) {
-        local_console_show();
-        com_pump(100);
-    }
+    while (!local_key_pressed()) com_pump(100);
     return uint8_t(host_console_next_key());
 }
 

@@ -31,6 +31,9 @@ constexpr std::string_view operation_names[] = {"OPEN", "CREAT", "READ", "WRITE"
 cstr<64> operation_file;
 int operation_noted = -1;
 
+// A report is being written to report_target (a report about that write goes elsewhere).
+bool report_being_written = false;
+
 void note_operation(int16_t handle, dos_operation operation) {
     bool named = handle >= first_named_handle && handle <= last_named_handle;
     operation_file = named ? handle_names[handle - first_named_handle] : current_file_name;
@@ -78,6 +81,7 @@ void reset_dos_file() {
     dos_last_position = 0;
     operation_file.clear();
     operation_noted = -1;
+    report_being_written = false;
 }
 
 cstr<100> last_file_operation() {
@@ -122,14 +126,13 @@ void dos_error_report(int error_code, dos_operation operation) {
     line.append("]");
     // A report about writing the report target itself (a failing debug log) goes to the
     // local screen instead of into the target again, which would never end.
-    static bool reporting = false;
-    if (reporting) {
+    if (report_being_written) {
         line.append("\r\n");
         support_hooks.local_write(line);
     } else {
-        reporting = true;
+        report_being_written = true;
         write_report_line(line);
-        reporting = false;
+        report_being_written = false;
     }
     support_hooks.host_log_line(line);
     support_hooks.show_console();

@@ -8,8 +8,6 @@
 #include "lintel/control/fatal_road.h"
 #include "lintel/serial/com_driver.h"
 #include "lintel/serial/serial_hooks.h"
-#include "lintel/support/caller_record.h"
-#include "lintel/support/host_log.h"
 #include "lintel/support/support_hooks.h"
 #include "lintel/terminal/caller_log.h"
 #include "lintel/terminal/debug_log.h"
@@ -20,7 +18,6 @@
 namespace {
 
 void log_and_show(std::string_view text) { log_message(text, true); }
-bool debug_wanted() { return caller.debug_wanted; }
 void show_normal_status_line() { show_status_line(status_normal); }
 uint8_t activity() { return activity_code; }
 void set_activity(uint8_t code) { activity_code = code; }
@@ -35,8 +32,6 @@ void register_kit_hooks() {
     support_hooks.wait_for_input = wait_for_any_input;
     support_hooks.log_message = log_and_show;
     support_hooks.report_line = report_line;
-    support_hooks.host_log_line = host_log_line;
-    support_hooks.debug_wanted = debug_wanted;
     support_hooks.fatal_report = fatal_report;
 
     serial_hooks.purge_output = com_purge;

@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "lintel/support/caller_record.h"
 #include "lintel/support/char_codes.h"
 #include "lintel/support/clock_text.h"
+#include "lintel/support/host_log.h"
 #include "lintel/support/number_text.h"
 #include "lintel/support/support_hooks.h"
 #include "platform/host_env.h"
@@ -134,7 +136,7 @@ void dos_error_report(int error_code, dos_operation operation) {
         write_report_line(line);
         report_being_written = false;
     }
-    support_hooks.host_log_line(line);
+    host_log_line(line);
     support_hooks.show_console();
     pause_millis(report_pause_ms);
 }
@@ -258,7 +260,7 @@ void dos_delete(std::string_view name) {
 bool dos_exists(std::string_view name) {
     bool found = false;
     if (set_file_name(name)) host_file_exists(current_file_name, &found);
-    if (support_hooks.debug_wanted()) {
+    if (caller.debug_wanted) {
         cstr<128> trace("dos_exists(");
         trace.append(current_file_name);
         trace.append(")? -> ");

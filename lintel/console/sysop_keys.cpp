@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "lintel/console/dos_shell.h"
-#include "lintel/console/node_status.h"
 #include "lintel/console/status_line.h"
 #include "lintel/console/sysop_chat.h"
 #include "lintel/support/caller_record.h"
@@ -19,6 +18,7 @@
 #include "lintel/terminal/input_file.h"
 #include "lintel/terminal/line_input.h"
 #include "lintel/terminal/local_console.h"
+#include "lintel/terminal/node_status.h"
 #include "lintel/terminal/output.h"
 #include "lintel/terminal/time_limits.h"
 #include "platform/host_env.h"

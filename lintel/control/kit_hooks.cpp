@@ -2,7 +2,6 @@
 // the kit's procedures in the folders above them.
 #include "lintel/control/kit_hooks.h"
 
-#include "lintel/console/node_status.h"
 #include "lintel/console/status_line.h"
 #include "lintel/console/sysop_keys.h"
 #include "lintel/control/fatal_road.h"
@@ -39,7 +38,6 @@ void register_kit_hooks() {
     serial_hooks.show_console_due = local_console_show_due;
 
     terminal_hooks.sysop_key = sysop_key;
-    terminal_hooks.check_chat_request = check_chat_request;
     terminal_hooks.show_status_line = show_normal_status_line;
     terminal_hooks.status_redraw_second = status_redraw_second;
     terminal_hooks.activity = activity;

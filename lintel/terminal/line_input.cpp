@@ -14,6 +14,7 @@
 #include "lintel/terminal/caller_keys.h"
 #include "lintel/terminal/input_file.h"
 #include "lintel/terminal/local_console.h"
+#include "lintel/terminal/node_status.h"
 #include "lintel/terminal/output.h"
 #include "lintel/terminal/screen_record.h"
 #include "lintel/terminal/terminal_hooks.h"
@@ -211,7 +212,7 @@ void edit_line(cstr<255>& text, int max_length, bool echo) {
     line_counter = line_counter_page_top;
     put_default_color();
     put_raw(text);
-    terminal_hooks.check_chat_request();
+    check_chat_request();
 
     uint8_t key = 0;
     do {

@@ -10,7 +10,7 @@ bool no_second(int) { return false; }
 uint8_t no_activity() { return 0; }
 
 constexpr terminal_hooks_record unregistered = {
-    do_nothing, do_nothing, do_nothing, no_second, no_activity, no_activity_set,
+    do_nothing, do_nothing, no_second, no_activity, no_activity_set,
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
-// What the terminal needs from the sysop's console above it (the sysop's keys and chat, the
-// status line, what the caller is doing), as procedures the kit registers at start-up. Until
+// What the terminal needs from the sysop's console above it (the sysop's keys, the status
+// line, what the caller is doing), as procedures the kit registers at start-up. Until
 // registered each does nothing and answers no.
 #pragma once
 #include <cstdint>
@@ -7,8 +7,6 @@
 struct terminal_hooks_record {
     // A key the sysop pressed on the local keyboard, handled.
     void (*sysop_key)();
-    // A chat the sysop asked for, begun when one is waiting.
-    void (*check_chat_request)();
     // The status line drawn in its normal layout; whether the second of the minute redraws
     // it; what the caller is doing, as the status line shows it.
     void (*show_status_line)();

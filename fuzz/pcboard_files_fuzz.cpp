@@ -5,6 +5,7 @@
 
 #include "fuzz/fuzz_world.h"
 #include "lintel/control/kit_startup.h"
+#include "lintel/control/pcboard_dat.h"
 #include "lintel/support/pcboard_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "game/door_flow.h"
-#include "lintel/control/host_log.h"
 #include "lintel/control/kit_startup.h"
+#include "lintel/support/host_log.h"
 #include "lintel/support/standard_options.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // local terminal (handed over in its normal mode), and the door's screen taken back.
 #include "lintel/console/dos_shell.h"
 
-#include "lintel/console/console_hooks.h"
 #include "lintel/serial/com_driver.h"
 #include "lintel/support/caller_record.h"
+#include "lintel/terminal/caller_log.h"
 #include "lintel/terminal/line_input.h"
 #include "lintel/terminal/local_console.h"
 #include "lintel/terminal/output.h"
@@ -23,7 +23,7 @@ void dos_shell() {
     local_clear();
     put_newline();
     put_newline();
-    console_hooks.log_message("Sysop exited to DOS at @SYSTIME@", true);
+    log_message("Sysop exited to DOS at @SYSTIME@", true);
     com_flush();
 
     cstr<80> notice("\r\nType EXIT to return to ");
@@ -42,7 +42,7 @@ void dos_shell() {
     line_counter = line_counter_page_top;
     put_newline();
     put_newline();
-    console_hooks.log_message("Sysop back from DOS at @SYSTIME@", true);
+    log_message("Sysop back from DOS at @SYSTIME@", true);
     put_newline();
     force_prompt_redisplay();
 }

@@ -2,7 +2,6 @@
 // screen, the conference paging, and opening and closing the status area.
 #include "lintel/console/status_line.h"
 
-#include "lintel/console/console_hooks.h"
 #include "lintel/support/byte_fields.h"
 #include "lintel/support/caller_record.h"
 #include "lintel/support/clock_text.h"
@@ -12,6 +11,7 @@
 #include "lintel/support/pcboard_layout.h"
 #include "lintel/terminal/local_console.h"
 #include "lintel/terminal/screen_record.h"
+#include "lintel/terminal/time_limits.h"
 #include "platform/host_console.h"
 #include "platform/host_line.h"
 
@@ -186,7 +186,7 @@ static void draw_normal() {
 
 void show_status_line(uint8_t layout) {
     uint8_t saved_attribute = text_attribute();
-    console_hooks.check_carrier();
+    check_carrier();
     int rows = text_rows;
     int column = local_where_x();
     int row = local_where_y();

@@ -2,11 +2,11 @@
 // edge, ended by the sysop's ESC or by the end of the call.
 #include "lintel/console/sysop_chat.h"
 
-#include "lintel/console/console_hooks.h"
 #include "lintel/console/status_line.h"
 #include "lintel/support/caller_record.h"
 #include "lintel/support/char_codes.h"
 #include "lintel/support/pcboard_layout.h"
+#include "lintel/terminal/caller_log.h"
 #include "lintel/terminal/display_file.h"
 #include "lintel/terminal/line_input.h"
 #include "lintel/terminal/local_console.h"
@@ -52,7 +52,7 @@ void sysop_chat() {
     put_newline();
     put_newline();
     local_write("Press (ESC) to exit chat mode.  ");
-    console_hooks.log_message("Sysop CHAT active at @SYSTIME@", true);
+    log_message("Sysop CHAT active at @SYSTIME@", true);
     display_file("LNTCHAT");
 
     uint8_t previous = '?';
@@ -68,7 +68,7 @@ void sysop_chat() {
     }
 
     put_newline();
-    console_hooks.log_message("Sysop CHAT ended at @SYSTIME@", true);
+    log_message("Sysop CHAT ended at @SYSTIME@", true);
     put_newline();
     activity_code = normal_activity;
     caller.chat_active = false;

@@ -4,10 +4,7 @@
 
 #include <cstdint>
 
-#include "lintel/console/console_hooks.h"
 #include "lintel/console/dos_shell.h"
-#include "lintel/console/input_file.h"
-#include "lintel/console/node_status.h"
 #include "lintel/console/status_line.h"
 #include "lintel/console/sysop_chat.h"
 #include "lintel/support/caller_record.h"
@@ -15,11 +12,15 @@
 #include "lintel/support/heap_text.h"
 #include "lintel/support/number_text.h"
 #include "lintel/support/pcboard_layout.h"
+#include "lintel/terminal/caller_log.h"
 #include "lintel/terminal/debug_log.h"
 #include "lintel/terminal/display_file.h"
+#include "lintel/terminal/input_file.h"
 #include "lintel/terminal/line_input.h"
 #include "lintel/terminal/local_console.h"
+#include "lintel/terminal/node_status.h"
 #include "lintel/terminal/output.h"
+#include "lintel/terminal/time_limits.h"
 #include "platform/host_env.h"
 
 static void toggle_switch(int offset) {
@@ -36,12 +37,12 @@ static void toggle_sysop_flag(char letter) {
 static void lock_out() {
     if (caller.local_login) return;
     caller.user_record[user_security_level] = 0;
-    console_hooks.log_message("Automatic Lock-Out completed!", true);
+    log_message("Automatic Lock-Out completed!", true);
     caller.end_of_call = true;
 }
 
 static void automatic_disconnect() {
-    console_hooks.log_message("Automatic Disconnect Completed!", false);
+    log_message("Automatic Disconnect Completed!", false);
     display_file("LNTDUMP");
     caller.end_of_call = true;
 }
@@ -51,9 +52,9 @@ static void chat_key() {
     force_prompt_redisplay();
 }
 
-static void more_time() { console_hooks.add_credit_seconds(300); }
+static void more_time() { add_credit_seconds(300); }
 static void less_time() {
-    console_hooks.add_credit_seconds(console_hooks.minutes_left() > 4 ? -300 : -60);
+    add_credit_seconds(minutes_left() > 4 ? -300 : -60);
 }
 
 static void toggle_printer_echo() {

@@ -5,9 +5,7 @@
 #include <string>
 
 #include "lintel/console/status_line.h"
-#include "lintel/control/caller_log.h"
 #include "lintel/control/modem_control.h"
-#include "lintel/control/time_limits.h"
 #include "lintel/serial/com_driver.h"
 #include "lintel/support/byte_fields.h"
 #include "lintel/support/caller_record.h"
@@ -18,11 +16,13 @@
 #include "lintel/support/heap_text.h"
 #include "lintel/support/pcboard_files.h"
 #include "lintel/support/pcboard_layout.h"
+#include "lintel/terminal/caller_log.h"
 #include "lintel/terminal/debug_log.h"
 #include "lintel/terminal/display_file.h"
 #include "lintel/terminal/line_input.h"
 #include "lintel/terminal/macros.h"
 #include "lintel/terminal/output.h"
+#include "lintel/terminal/time_limits.h"
 #include "platform/host_process.h"
 
 namespace {

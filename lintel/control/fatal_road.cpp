@@ -2,13 +2,13 @@
 // 15-second delay prompt at its end.
 #include "lintel/control/fatal_road.h"
 
-#include "lintel/control/caller_log.h"
-#include "lintel/control/host_log.h"
 #include "lintel/serial/com_driver.h"
 #include "lintel/support/caller_record.h"
 #include "lintel/support/clock_text.h"
 #include "lintel/support/fatal_error.h"
+#include "lintel/support/host_log.h"
 #include "lintel/support/kit_text_file.h"
+#include "lintel/terminal/caller_log.h"
 #include "lintel/terminal/debug_log.h"
 #include "lintel/terminal/local_console.h"
 #include "lintel/terminal/macros.h"

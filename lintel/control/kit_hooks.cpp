@@ -1,21 +1,14 @@
-// register_kit_hooks: what support, the serial line, the terminal and the console call upward,
-// pointed at the kit's procedures in the folders above them.
+// register_kit_hooks: what support, the serial line and the terminal call upward, pointed at
+// the kit's procedures in the folders above them.
 #include "lintel/control/kit_hooks.h"
 
-#include "lintel/console/console_hooks.h"
-#include "lintel/console/input_file.h"
-#include "lintel/console/node_status.h"
 #include "lintel/console/status_line.h"
 #include "lintel/console/sysop_keys.h"
-#include "lintel/control/caller_log.h"
 #include "lintel/control/fatal_road.h"
-#include "lintel/control/file_security.h"
-#include "lintel/control/host_log.h"
-#include "lintel/control/time_limits.h"
 #include "lintel/serial/com_driver.h"
 #include "lintel/serial/serial_hooks.h"
-#include "lintel/support/caller_record.h"
 #include "lintel/support/support_hooks.h"
+#include "lintel/terminal/caller_log.h"
 #include "lintel/terminal/debug_log.h"
 #include "lintel/terminal/local_console.h"
 #include "lintel/terminal/output.h"
@@ -24,12 +17,9 @@
 namespace {
 
 void log_and_show(std::string_view text) { log_message(text, true); }
-void log_to_caller_log(std::string_view text, bool show) { log_message(text, show); }
-bool debug_wanted() { return caller.debug_wanted; }
 void show_normal_status_line() { show_status_line(status_normal); }
 uint8_t activity() { return activity_code; }
 void set_activity(uint8_t code) { activity_code = code; }
-bool next_input_file_char(uint8_t& key) { return input_file_open && input_file_next_char(key); }
 bool wait_for_any_input(int32_t timeout_ms) { return com_pump(timeout_ms, pump_wait::input); }
 
 }  // namespace
@@ -37,39 +27,19 @@ bool wait_for_any_input(int32_t timeout_ms) { return com_pump(timeout_ms, pump_w
 void register_kit_hooks() {
     support_hooks.local_write = local_write;
     support_hooks.show_console = local_console_show;
-    support_hooks.push_output = com_push_output;
     support_hooks.pause_on_line = com_pause_on_line;
     support_hooks.wait_for_input = wait_for_any_input;
     support_hooks.log_message = log_and_show;
     support_hooks.report_line = report_line;
-    support_hooks.host_log_line = host_log_line;
-    support_hooks.debug_wanted = debug_wanted;
     support_hooks.fatal_report = fatal_report;
 
     serial_hooks.purge_output = com_purge;
     serial_hooks.show_console = local_console_show;
     serial_hooks.show_console_due = local_console_show_due;
 
-    terminal_hooks.check_time_limit = check_time_limit;
-    terminal_hooks.check_carrier = check_carrier;
-    terminal_hooks.check_time_warning = check_time_warning;
-    terminal_hooks.keyboard_timeout_expired = keyboard_timeout_expired;
-    terminal_hooks.count_input_error = count_input_error;
-    terminal_hooks.show_time_left = show_time_left;
-    terminal_hooks.minutes_used = minutes_used;
     terminal_hooks.sysop_key = sysop_key;
-    terminal_hooks.check_chat_request = check_chat_request;
     terminal_hooks.show_status_line = show_normal_status_line;
     terminal_hooks.status_redraw_second = status_redraw_second;
     terminal_hooks.activity = activity;
     terminal_hooks.set_activity = set_activity;
-    terminal_hooks.next_input_file_char = next_input_file_char;
-    terminal_hooks.log_message = log_and_show;
-    terminal_hooks.print_text = print_text;
-    terminal_hooks.check_file_access = check_file_access;
-
-    console_hooks.log_message = log_to_caller_log;
-    console_hooks.check_carrier = check_carrier;
-    console_hooks.minutes_left = minutes_left;
-    console_hooks.add_credit_seconds = add_credit_seconds;
 }

@@ -2,16 +2,11 @@
 // order that lets each reset close what it holds through layers not yet reset.
 #include "lintel/control/kit_reset.h"
 
-#include "lintel/console/console_hooks.h"
-#include "lintel/console/input_file.h"
-#include "lintel/console/node_status.h"
 #include "lintel/console/status_line.h"
 #include "lintel/console/sysop_keys.h"
 #include "lintel/control/fatal_road.h"
-#include "lintel/control/host_log.h"
 #include "lintel/control/kit_hooks.h"
 #include "lintel/control/kit_startup.h"
-#include "lintel/control/time_limits.h"
 #include "lintel/serial/com_driver.h"
 #include "lintel/serial/serial_hooks.h"
 #include "lintel/support/buffered_file.h"
@@ -19,16 +14,20 @@
 #include "lintel/support/dos_file.h"
 #include "lintel/support/fatal_error.h"
 #include "lintel/support/give_up_time.h"
+#include "lintel/support/host_log.h"
 #include "lintel/support/readbas.h"
 #include "lintel/support/support_hooks.h"
 #include "lintel/terminal/caller_keys.h"
 #include "lintel/terminal/colors.h"
 #include "lintel/terminal/debug_log.h"
+#include "lintel/terminal/input_file.h"
 #include "lintel/terminal/line_input.h"
 #include "lintel/terminal/local_console.h"
 #include "lintel/terminal/macros.h"
+#include "lintel/terminal/node_status.h"
 #include "lintel/terminal/output.h"
 #include "lintel/terminal/terminal_hooks.h"
+#include "lintel/terminal/time_limits.h"
 #include "platform/host_clock.h"
 #include "platform/host_console.h"
 #include "platform/host_env.h"
@@ -86,6 +85,5 @@ void reset_kit_records() {
     reset_support_hooks();
     reset_serial_hooks();
     reset_terminal_hooks();
-    reset_console_hooks();
     register_kit_hooks();
 }

@@ -6,9 +6,8 @@
 #include <string>
 
 #include "lintel/console/status_line.h"
-#include "lintel/control/host_log.h"
 #include "lintel/control/kit_hooks.h"
-#include "lintel/control/time_limits.h"
+#include "lintel/control/pcboard_dat.h"
 #include "lintel/serial/com_driver.h"
 #include "lintel/support/byte_fields.h"
 #include "lintel/support/caller_record.h"
@@ -17,6 +16,7 @@
 #include "lintel/support/dos_path.h"
 #include "lintel/support/fatal_error.h"
 #include "lintel/support/heap_text.h"
+#include "lintel/support/host_log.h"
 #include "lintel/support/kit_text_file.h"
 #include "lintel/support/number_text.h"
 #include "lintel/support/pcboard_files.h"
@@ -27,6 +27,7 @@
 #include "lintel/terminal/line_input.h"
 #include "lintel/terminal/local_console.h"
 #include "lintel/terminal/output.h"
+#include "lintel/terminal/time_limits.h"
 #include "platform/host_console.h"
 #include "platform/host_env.h"
 #include "platform/host_files.h"

@@ -1,5 +1,7 @@
 // PCBOARD.DAT: the numbered lines the kit keeps, read in order through READBAS into
 // system_settings, com_port, cts_check_off and default_color.
+#include "lintel/control/pcboard_dat.h"
+
 #include <cstdint>
 #include <string_view>
 
@@ -7,7 +9,6 @@
 #include "lintel/support/dos_path.h"
 #include "lintel/support/fatal_error.h"
 #include "lintel/support/heap_text.h"
-#include "lintel/support/pcboard_files.h"
 #include "lintel/support/pcboard_layout.h"
 #include "lintel/support/readbas.h"
 #include "lintel/terminal/local_console.h"

@@ -261,11 +261,7 @@ int stall_limit_ms() { return host_hangup_signalled() ? com_ending_stall_limit_m
 // and over, while a local key waits unread, and this loop reads no keys.
 void wait_on_line(int32_t timeout_ms = wait_poll_ms) {
     bool may_send = !com_driver.output_paused && (caller.cts_check_off || host_line.cts());
-    // The sysop's screen draws what it has not drawn yet: at once while the caller has paused
-    // output.
-    if (may_send) serial_hooks.show_console_due();
-    else serial_hooks.show_console();
-    com_pump(timeout_ms, may_send ? pump_wait::line_room : pump_wait::line_input);
+    com_pump(timeout_ms, may_send ? pump_wait::line_room : pump_wait::line_resume);
 }
 
 // Waits until the transmit queue holds at most level bytes. The wait ends early when the
@@ -342,9 +338,8 @@ void bios_send_text(std::string_view text) {
             com_driver.output_stuck = true;
             return;
         }
-        serial_hooks.show_console_due();
         if (cts_on) com_pump(wait_poll_ms, pump_wait::line_room);
-        else host_sleep_ms(cts_poll_ms);
+        else com_pump(cts_poll_ms, pump_wait::cts_low);
     }
 }
 
@@ -430,26 +425,50 @@ void com_service() {
     update_watch();
 }
 
-bool com_pump(int32_t timeout_ms, pump_wait what) {
-    if (what == pump_wait::line_input) return host_line.wait_readable(timeout_ms);
-    if (what == pump_wait::line_room) return host_line.wait_writable(timeout_ms);
-    if (pump_look && pump_look()) return true;
-    // What the line's buffer holds goes before the door blocks; what the endpoint refuses
-    // wakes the wait once it has room, since the door may have nothing more to write.
-    if (com_driver.line_open) {
-        host_line.send_left(0);
-        update_watch();
-    }
-    return host_wait_for_input(timeout_ms);
-}
-
-bool com_push_output() {
+namespace {
+// Hands what the transmit queue holds to the line and has the line send what the endpoint
+// takes now, without receiving or waiting. False when the line was found gone meanwhile.
+bool push_output() {
     if (caller.com_port == 0 || !com_driver.line_open) return true;
     bool was_alive = host_line.alive();
     send_bios_parked_cr();
     transmit_only();
     host_line.send_left(0);
     return !was_alive || host_line.alive();
+}
+}  // namespace
+
+bool com_pump(int32_t timeout_ms, pump_wait what) {
+    switch (what) {
+    case pump_wait::input: {
+        // A hang-up found while the output left ends the wait, as the look's own finding does.
+        if (!push_output()) return true;
+        bool ready = pump_look && pump_look();
+        serial_hooks.show_console();
+        if (ready) return true;
+        // What the look moved to the line's buffer (output the caller resumed) goes too, and
+        // what the endpoint refuses wakes the wait once it has room: the door may have nothing
+        // more to write.
+        if (com_driver.line_open) {
+            host_line.send_left(0);
+            update_watch();
+        }
+        return host_wait_for_input(timeout_ms);
+    }
+    case pump_wait::line_input:
+        return host_line.wait_readable(timeout_ms);
+    case pump_wait::line_resume:
+        serial_hooks.show_console();
+        return host_line.wait_readable(timeout_ms);
+    case pump_wait::line_room:
+        serial_hooks.show_console_due();
+        return host_line.wait_writable(timeout_ms);
+    case pump_wait::cts_low:
+        serial_hooks.show_console_due();
+        host_sleep_ms(timeout_ms);
+        return false;
+    }
+    return false;
 }
 
 void com_open() {

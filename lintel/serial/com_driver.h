@@ -85,23 +85,26 @@ void com_set_xoff_char(uint8_t c);
 // receive rules and sends what the transmit queue holds. Runs from the com_* calls
 // and from the door's waits.
 void com_service();
-// What a wait of com_pump blocks on. The waits for output and the driver's own reads block
-// on the line alone: a local key waiting unread would end the general wait at once, over
-// and over, and they read no keys.
+// What a wait of com_pump blocks on, and what it draws of the sysop's screen first. The
+// waits for output and the driver's own reads block on the line alone: a local key waiting
+// unread would end the general wait at once, over and over, and they read no keys.
 enum class pump_wait {
-    input,       // the line, the local keyboard and whatever else the door watches
-    line_input,  // the line alone, until it has bytes for the door or goes away
-    line_room,   // the line alone, until it takes output or goes away
+    input,        // the line, the local keyboard and whatever else the door watches; all drawn
+    line_input,   // the line alone, until it has bytes for the door or goes away; nothing drawn
+    line_resume,  // the line alone while output is held back (the caller's XOFF, CTS low),
+                  // until the byte that resumes it; all drawn, as the door may wait long
+    line_room,    // the line alone, until it takes output or goes away; drawn when due
+    cts_low,      // a sleep while CTS holds back output, which no wait can watch; drawn when due
 };
-// The kit's wait. For input: the line's bytes go through the receive rules and queued
-// output is sent; then, unless that queued new bytes, took the caller's Ctrl-K or found the
-// line gone, the line sends what its buffer holds and the platform's wait blocks on the line
-// (also for room while output is left) and the local keyboard until input may be ready, a
-// signal arrives or timeout_ms pass; true when input is (or may be) ready.
-// On the line alone: a block on the line until it is ready as asked or timeout_ms pass (the
-// callers have just serviced the line themselves); true when it is ready.
+// The kit's one wait. Every kind takes the same steps in the same order before it blocks:
+// queued output goes to the line (so that an echo never waits behind the drawing), the line
+// is looked at by the receive rules, the sysop's screen is drawn, then the block.
+// For input: the queue is handed to the line and the line serviced here; unless that found
+// the line gone, queued new bytes or took the caller's Ctrl-K, the line sends what its buffer
+// holds and the platform's wait blocks on the line (also for room while output is left) and
+// the local keyboard until input may be ready, a signal arrives or timeout_ms pass; true when
+// input is (or may be) ready.
+// On the line alone: the driver's waiting loops have just moved the queue to the line and
+// looked at it themselves (what they found tells them whether to wait at all); a block until
+// the line is ready as asked or timeout_ms pass; true when it is ready.
 bool com_pump(int32_t timeout_ms, pump_wait what = pump_wait::input);
-// Hands what the transmit queue holds to the line and has the line send what the endpoint
-// takes now, without receiving or waiting: the door does this before it draws the sysop's
-// screen and blocks. False when the line was found gone meanwhile.
-bool com_push_output();

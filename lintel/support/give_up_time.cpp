@@ -1,5 +1,5 @@
-// Giving up the time slice: a block on the watched inputs, until the next second of the
-// clock, instead of a multitasker call.
+// Giving up the time slice: the kit's wait on the line and the keyboard until the next second
+// of the clock, instead of a multitasker call.
 #include "lintel/support/give_up_time.h"
 
 #include "lintel/support/support_hooks.h"
@@ -17,11 +17,6 @@ void reset_give_up_time() { multitasker_mode = multitasker_unknown; }
 void give_up_time() {
     // The host's scheduler stands in for DESQview and DoubleDOS.
     if (multitasker_mode == multitasker_unknown) multitasker_mode = multitasker_none;
-    // The caller's output leaves before the sysop's screen is drawn, so that an echo does
-    // not wait behind the drawing; a hang-up found meanwhile ends the wait, as the wait's
-    // own look would.
-    if (!support_hooks.push_output()) return;
-    support_hooks.show_console();
     support_hooks.wait_for_input(give_up_time_ms());
 }
 

@@ -1,5 +1,5 @@
-// PCBoard's exchange files: the PCBOARD.SYS image, the caller's USERS record, PCBOARD.DAT,
-// and the small date and download helpers that read them.
+// PCBoard's exchange files: the PCBOARD.SYS image, the caller's USERS record, and the small
+// date and download helpers that read them.
 #pragma once
 #include <cstdint>
 #include <string_view>
@@ -11,7 +11,6 @@ void save_pcboard_sys();
 void save_pcboard_sys_logged_off();
 void load_user_record();
 void save_user_record();
-void read_pcboard_dat();
 
 // Fills width bytes of a record image with blanks and copies the start of text into them.
 void fixed_field(uint8_t* field, std::string_view text, int width);

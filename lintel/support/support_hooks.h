@@ -10,23 +10,17 @@ struct support_hooks_record {
     void (*local_write)(std::string_view text);
     // The sysop's screen brought up to date.
     void (*show_console)();
-    // Queued output moved to the caller's line; false when the call ended meanwhile.
-    bool (*push_output)();
     // One sleep that keeps queued output going to the line; false when there is no line to
     // keep going (the caller then sleeps on the host clock).
     bool (*pause_on_line)(int32_t ms);
-    // The kit's wait (the line looked at, then a block on the line and the keyboard) until
-    // input may be ready, a signal arrives or timeout_ms pass. Unregistered it is the
-    // platform's wait alone.
+    // The kit's wait (queued output sent, the line looked at, the sysop's screen drawn, then
+    // a block on the line and the keyboard) until input may be ready, a signal arrives or
+    // timeout_ms pass. Unregistered it is the platform's wait alone.
     bool (*wait_for_input)(int32_t timeout_ms);
     // A line in the caller log, also shown to the caller.
     void (*log_message)(std::string_view text);
     // A line of the file layer's reports and traces, to the local screen or the debug log.
     void (*report_line)(std::string_view text);
-    // A copy of a report on the host's log.
-    void (*host_log_line)(std::string_view text);
-    // Whether the sysop asked for the file layer's traces.
-    bool (*debug_wanted)();
     // The fatal-error road; detail, when not empty, is one more line of the report. Never
     // returns once registered.
     void (*fatal_report)(std::string_view text, std::string_view detail);

@@ -10,7 +10,9 @@
 #include "lintel/support/number_text.h"
 #include "lintel/support/pcboard_files.h"
 #include "lintel/support/text_edit.h"
+#include "lintel/terminal/caller_log.h"
 #include "lintel/terminal/colors.h"
+#include "lintel/terminal/file_security.h"
 #include "lintel/terminal/line_input.h"
 #include "lintel/terminal/macros.h"
 #include "lintel/terminal/more_prompt.h"
@@ -279,7 +281,7 @@ void display_file(std::string_view file_name, display_mode mode) {
     d.buffer_size = quarter < display_block_size ? quarter : display_block_size;
     if (d.buffer_size < 1) {
         dos_close(d.handle);
-        terminal_hooks.log_message(no_buffer_message);
+        log_message(no_buffer_message, true);
         return;
     }
     dos_getmem(d.buffer, uint32_t(d.buffer_size));
@@ -301,11 +303,11 @@ void display_help(std::string_view file_name) { display_file(file_name, display_
 void display_request(std::string_view file_name) {
     cstr<50> name = file_name;
     if (dos_exists(name) &&
-        terminal_hooks.check_file_access(name, heap_view(caller.system_settings.file_security_path))) {
+        check_file_access(name, heap_view(caller.system_settings.file_security_path))) {
         display_file(name, display_mode::normal);
         return;
     }
     cstr<255> message = rejected_request;
     message.append(name);
-    terminal_hooks.log_message(message);
+    log_message(message, true);
 }

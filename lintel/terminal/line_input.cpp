@@ -12,10 +12,13 @@
 #include "lintel/support/number_text.h"
 #include "lintel/support/text_edit.h"
 #include "lintel/terminal/caller_keys.h"
+#include "lintel/terminal/input_file.h"
 #include "lintel/terminal/local_console.h"
+#include "lintel/terminal/node_status.h"
 #include "lintel/terminal/output.h"
 #include "lintel/terminal/screen_record.h"
 #include "lintel/terminal/terminal_hooks.h"
+#include "lintel/terminal/time_limits.h"
 
 cstr<255> command_line;
 cstr<255> command_word;
@@ -76,7 +79,7 @@ bool take_queued_key(uint8_t& key) {
         return true;
     }
     // At its end the input file closes itself and waiting goes on.
-    if (terminal_hooks.next_input_file_char(key)) {
+    if (input_file_open && input_file_next_char(key)) {
         key_from_remote = false;
         return true;
     }
@@ -95,7 +98,7 @@ uint8_t wait_for_key() {
     int16_t timeout = int16_t(60 * caller.system_settings.keyboard_timeout);
 
     for (;;) {
-        terminal_hooks.check_time_limit();
+        check_time_limit();
         if (caller.end_of_call) return carrier_lost_code;
 
         if (local_key_pressed()) {
@@ -114,14 +117,14 @@ uint8_t wait_for_key() {
         if (!caller.local_login) {
             key_from_remote = true;
             if (!com_carrier()) {
-                terminal_hooks.check_carrier();
+                check_carrier();
                 if (!com_carrier()) return carrier_lost_code;
             }
             // Key sequences of the caller's terminal are taken out here.
             if (read_caller_key(key)) return key;
         } else {
             // A caller at the console has no carrier, but a hang-up of the host still counts.
-            terminal_hooks.check_carrier();
+            check_carrier();
             if (caller.end_of_call) return carrier_lost_code;
         }
 
@@ -133,7 +136,7 @@ uint8_t wait_for_key() {
         // The per-second work runs once when the second changes.
         if (elapsed != previous) {
             if (timeout > 0 && elapsed >= timeout) {
-                terminal_hooks.keyboard_timeout_expired();
+                keyboard_timeout_expired();
                 return carrier_lost_code;
             }
             if (terminal_hooks.status_redraw_second(int(elapsed % 60))) {
@@ -209,11 +212,11 @@ void edit_line(cstr<255>& text, int max_length, bool echo) {
     line_counter = line_counter_page_top;
     put_default_color();
     put_raw(text);
-    terminal_hooks.check_chat_request();
+    check_chat_request();
 
     uint8_t key = 0;
     do {
-        terminal_hooks.check_time_warning();
+        check_time_warning();
         if (output_aborted()) ed.show_text_again();
         key = get_key();
         put_default_color();
@@ -236,7 +239,7 @@ void edit_line(cstr<255>& text, int max_length, bool echo) {
             com_purge();
             break;
         case carrier_lost_code:
-            terminal_hooks.check_carrier();
+            check_carrier();
             text = carrier_lost_text;
             return;
         default:

@@ -301,19 +301,23 @@ void local_plain_write(std::string_view text) {
 
 // A long display scrolls most of its lines off the screen before anyone looks at the
 // record (a draw, a key's echo, a test). Plain texts of glyphs, CR and LF are deferred here
-// as they come and put into the record when it is next read; when the deferred text feeds lines
-// enough to scroll the whole window twice over, only its last lines are put. The result is
-// the record that putting every text would give: once a window of H rows has been fed
-// 2H - 1 lines from the first column, every row in it was scrolled in (blank, in the one
-// attribute that plain text leaves alone) during that text, so the window shows nothing
-// but its last H lines, whatever it showed and wherever the cursor stood before.
+// as they come and put into the record when it is next read; when the deferred text scrolls
+// the whole window out, only its last lines are put. The result is the record that putting
+// every text would give: plain text never moves the cursor up, so a window of H rows whose
+// cursor starts on row r (from 0) is scrolled once by each line feed or wrap after the first
+// H - 1 - r of them; once it has been scrolled H times, every row in it was scrolled in
+// (blank, in the one attribute that plain text leaves alone) during that text, and the
+// window shows nothing but its last H lines, whatever it showed before. They are put again
+// from a line start that many lines back or more, on a blank window with the cursor on its
+// last row.
 constexpr size_t deferred_capacity = 131072;
 constexpr size_t deferred_text_most = 4096;  // longer texts go to the record at once
-constexpr int deferred_line_start_slots = 128;  // more line starts than twice the tallest window
+constexpr int deferred_line_start_slots = 128;  // more line starts than the tallest window's rows
 
 struct deferred_text_state {
     char bytes[deferred_capacity];
     size_t size = 0;
+    int row = 0;       // window-relative, from 0: the cursor's row where the deferred text began
     int column = 0;    // window-relative, from 0: where the deferred text leaves the cursor
     int advances = 0;  // line feeds and wraps in the deferred text
     // The latest line starts: offsets just after a text that ends with a line feed in the
@@ -338,20 +342,24 @@ static void note_line_start() {
     deferred.line_starts++;
 }
 
-// Puts the deferred text into the record: all of it, or from the latest line start that the
-// window's height of lines follows, on a blank window with the cursor on its last row.
+// Puts the deferred text into the record: all of it, or, when it scrolls the whole window
+// out, from the latest line start whose line ends on the window's top row or above it.
 static void put_deferred_text() {
     screen_record& s = console_screen;
     int height = s.window_bottom - s.window_top + 1;
-    int recorded = std::min(deferred.line_starts, deferred_line_start_slots);
-    int oldest = deferred.line_starts - recorded;
-    bool fresh_window =
-        recorded > 0 && deferred.advances - deferred.line_start_advances[oldest % deferred_line_start_slots] >= 2 * height - 1;
+    // Scrolled height times: advances - (height - 1 - row) >= height.
+    bool scrolled_out = deferred.row + deferred.advances >= 2 * height - 1;
+    bool fresh_window = false;
     size_t from = 0;
-    for (int k = deferred.line_starts - 1; fresh_window && k >= oldest; k--) {
+    // Advances grow from one line start to the next, so the one wanted is among the latest
+    // height of them when it is there at all.
+    int oldest = std::max(0, deferred.line_starts - deferred_line_start_slots);
+    for (int k = deferred.line_starts - 1; scrolled_out && k >= oldest; k--) {
         int slot = k % deferred_line_start_slots;
-        if (deferred.advances - deferred.line_start_advances[slot] >= height) {
+        // Its line goes up a row with each advance after it, from the last row.
+        if (deferred.advances - deferred.line_start_advances[slot] >= height - 1) {
             from = deferred.line_start_offset[slot];
+            fresh_window = true;
             break;
         }
     }
@@ -363,6 +371,7 @@ static void put_deferred_text() {
         blank_window();
         s.cursor_x = s.window_left;
         s.cursor_y = s.window_bottom;
+        s.cursor_hidden = false;  // shown by the text, though a one-row window may get none of it
     }
     local_plain_write(std::string_view(deferred.bytes + from, size - from));
 }
@@ -379,6 +388,8 @@ static bool ready_to_defer(size_t size) {
     const screen_record& s = console_screen;
     if (deferred.size == 0) {
         if (s.cursor_x < s.window_left || s.cursor_x > s.window_right) return false;
+        if (s.cursor_y < s.window_top || s.cursor_y > s.window_bottom) return false;
+        deferred.row = s.cursor_y - s.window_top;
         deferred.column = s.cursor_x - s.window_left;
         return true;
     }
@@ -675,10 +686,7 @@ bool local_key_pressed() {
 }
 
 uint8_t local_read_key() {
-    while (!local_key_pressed()) {
-        local_console_show();
-        com_pump(100);
-    }
+    while (!local_key_pressed()) com_pump(100);
     return uint8_t(host_console_next_key());
 }
 

@@ -22,7 +22,7 @@
 #include "lintel/terminal/colors.h"
 #include "lintel/terminal/more_prompt.h"
 #include "lintel/terminal/output.h"
-#include "lintel/terminal/terminal_hooks.h"
+#include "lintel/terminal/time_limits.h"
 
 uint8_t message_header[128] = {};
 
@@ -252,7 +252,7 @@ constexpr macro_entry macro_table[macro_count] = {
     VALUE("@SYSTIME@", v = time_text(); return true;),
     {"@TIMELEFT@", macro_kind::value, time_left_value, nullptr},
     VALUE("@TIMELIMIT@", v = int_commas(get_i16(caller.pcboard_sys, sys_time_allowed)); return true;),
-    VALUE("@TIMEUSED@", v = int_commas(terminal_hooks.minutes_used()); return true;),
+    VALUE("@TIMEUSED@", v = int_commas(minutes_used()); return true;),
     VALUE("@UPBYTES@", v = with_commas(mbf_bytes_k_text(caller.user_record + user_total_uploaded));
           return true;),
     VALUE("@UPFILES@", v = word_commas(get_u16(caller.user_record, user_uploads)); return true;),

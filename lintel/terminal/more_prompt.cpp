@@ -16,7 +16,7 @@
 #include "lintel/terminal/local_console.h"
 #include "lintel/terminal/output.h"
 #include "lintel/terminal/screen_record.h"
-#include "lintel/terminal/terminal_hooks.h"
+#include "lintel/terminal/time_limits.h"
 
 namespace {
 
@@ -133,7 +133,7 @@ void force_more() {
 }
 
 bool more_check() {
-    terminal_hooks.check_time_limit();
+    check_time_limit();
     if ((caller.end_of_call && !log_off_display) || output_stopped()) return true;
 
     // Output that positioned the local cursor: count the page from the cursor row.
@@ -151,12 +151,12 @@ bool more_check() {
     cstr<255> saved_word = command_word;
     cstr<30> saved_color = last_color;
     int16_t saved_errors = caller.input_error_count;
-    terminal_hooks.count_input_error(0);
+    count_input_error(0);
 
     for (;;) {
-        terminal_hooks.count_input_error(more_error_limit);
+        count_input_error(more_error_limit);
         line_counter = line_counter_page_top;
-        if (caller.run_mode != 'K') terminal_hooks.show_time_left();
+        if (caller.run_mode != 'K') show_time_left();
         ask_command(more_prompt_text, more_prompt_suffix);
         line_counter = line_counter_page_top;
         next_command_word();

@@ -14,11 +14,13 @@
 #include "lintel/support/number_text.h"
 #include "lintel/support/pcboard_layout.h"
 #include "lintel/support/short_copy.h"
+#include "lintel/terminal/caller_log.h"
 #include "lintel/terminal/debug_log.h"
 #include "lintel/terminal/line_input.h"
 #include "lintel/terminal/local_console.h"
 #include "lintel/terminal/macros.h"
 #include "lintel/terminal/terminal_hooks.h"
+#include "lintel/terminal/time_limits.h"
 #include "platform/host_clock.h"
 
 int16_t line_counter = 0;
@@ -81,6 +83,7 @@ void reset_output() {
     carrier_checked = false;
     line_ends_unchecked = 0;
     line_end_starts = false;
+    last_carrier_check_ms = 0;
     reset_colors();
 }
 
@@ -102,7 +105,7 @@ void send_text(std::string_view text, bool line_end_start) {
         else com_send(text);
     }
     if (caller.debug_log_open) debug_log_write(text);
-    if (caller.printer_echo) terminal_hooks.print_text(text.substr(0, printer_echo_limit));
+    if (caller.printer_echo) print_text(text.substr(0, printer_echo_limit));
 
     // With the caller alarm off the local side does not sound a leading bell; the caller,
     // the debug log and the printer have it already.
@@ -264,7 +267,7 @@ void put_newline() {
         if (!carrier_checked || carrier_look_due(now)) {
             carrier_checked = true;
             last_carrier_check_ms = now;
-            terminal_hooks.check_carrier();
+            check_carrier();
         }
     }
     put_line_end();
@@ -340,7 +343,7 @@ void put_macro_line(std::string_view text) {
 }
 
 void erase_prompt_line(int extra) {
-    if (caller.printer_echo) terminal_hooks.print_text(std::string_view(&lf, 1));
+    if (caller.printer_echo) print_text(std::string_view(&lf, 1));
     int width = last_line.size();
     if (caller.graphics) {
         put_text("\r\x1b[K");

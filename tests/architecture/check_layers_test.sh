@@ -50,8 +50,10 @@ case_tree 6 1 "tools/rzqtool/q.cpp: reaches lintel/support/pcboard_layout.h" \
     tools/rzqtool/q.cpp:lintel/support/pcboard_layout.h
 case_tree 7 1 "tools/rzdrop/d.cpp: reaches lintel/support/caller_record.h" \
     tools/rzdrop/d.cpp:lintel/support/caller_record.h
-case_tree 7b 1 "tools/rzdrop/d.cpp: reaches lintel/control/caller_log.h" \
-    tools/rzdrop/d.cpp:lintel/control/caller_log.h
+case_tree 7b 1 "tools/rzdrop/d.cpp: reaches lintel/control/kit_startup.h" \
+    tools/rzdrop/d.cpp:lintel/control/kit_startup.h
+case_tree 7c 1 "tools/rzdrop/d.cpp: reaches lintel/terminal/caller_log.h" \
+    tools/rzdrop/d.cpp:lintel/terminal/caller_log.h
 case_tree 8 1 "tools/rzdrop/d.cpp: reaches lintel/support/caller_record.h (tools/rzdrop/d.cpp -> game/f.h" \
     tools/rzdrop/d.cpp:game/f.h game/f.h:lintel/support/caller_record.h
 case_tree 9 1 "serial-line header" tools/rzconfig/c.cpp:lintel/serial/com_driver.h

@@ -2,11 +2,11 @@
 // dropped call (hang-up timing, off-hook attempts, response reading).
 #include <gtest/gtest.h>
 
-#include "lintel/control/caller_log.h"
 #include "lintel/control/modem_control.h"
 #include "lintel/control/tests/control_test_setup.h"
 #include "lintel/support/byte_fields.h"
 #include "lintel/support/heap_text.h"
+#include "lintel/terminal/caller_log.h"
 #include "tests/support/text_count.h"
 
 using namespace control_test;

@@ -6,8 +6,8 @@
 
 #include <string>
 
+#include "lintel/console/sysop_keys.h"
 #include "lintel/control/kit_startup.h"
-#include "lintel/control/time_limits.h"
 #include "lintel/serial/serial_hooks.h"
 #include "lintel/support/buffered_file.h"
 #include "lintel/support/caller_record.h"
@@ -35,7 +35,7 @@ TEST(KitReset, LeavesNothingOfThePreviousCase) {
     // A case that replaced what the lower folders call upward.
     support_hooks.local_write = [](std::string_view) {};
     serial_hooks.purge_output = [] {};
-    terminal_hooks.check_carrier = [] {};
+    terminal_hooks.sysop_key = [] {};
 
     reset_kit_records();
 
@@ -48,5 +48,5 @@ TEST(KitReset, LeavesNothingOfThePreviousCase) {
     EXPECT_EQ(host_door_stdio.write_error_line, host_door_stdio_real.write_error_line);
     EXPECT_EQ(support_hooks.local_write, &local_write);
     EXPECT_EQ(serial_hooks.purge_output, &com_purge);
-    EXPECT_EQ(terminal_hooks.check_carrier, &check_carrier);
+    EXPECT_EQ(terminal_hooks.sysop_key, &sysop_key);
 }

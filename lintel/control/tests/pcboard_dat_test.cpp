@@ -2,6 +2,7 @@
 // security level the USERS record gets once the line that checks it is read.
 #include <gtest/gtest.h>
 
+#include "lintel/control/pcboard_dat.h"
 #include "lintel/control/tests/control_test_setup.h"
 #include "lintel/support/heap_text.h"
 #include "lintel/support/pcboard_files.h"

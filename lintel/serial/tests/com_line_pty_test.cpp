@@ -336,6 +336,32 @@ TEST_F(ComLine, LeftOutputGoesWhenRoomComesBackDuringTheWait) {
     }
 }
 
+// Output held back by the caller's XOFF goes as soon as the XON arrives, while the door sits
+// in its general wait: the byte that resumes it is the only thing that wakes the wait.
+TEST_F(ComLine, ResumedOutputGoesAtOnceDuringTheWait) {
+    open_port(false);
+    write_all(master, "\x13");
+    EXPECT_FALSE(com_char_ready());  // XOFF pauses output and is not queued
+    com_send("resumed");
+    com_pump(0);
+    pollfd nothing = {master, POLLIN, 0};
+    EXPECT_EQ(poll(&nothing, 1, 50), 0) << "paused output stays back";
+
+    std::string got;
+    std::atomic<bool> done{false};
+    std::thread other_end([&] {
+        write_all(master, "\x11");
+        got = read_from(master, 7);
+        done = true;
+        write_all(master, "k");  // ends the door's last wait
+    });
+    double wall = wall_seconds();
+    while (!done) com_pump(5000);
+    other_end.join();
+    EXPECT_EQ(got, "resumed");
+    EXPECT_LT(wall_seconds() - wall, 1.0);
+}
+
 TEST_F(ComLine, HangUpSignalAndDtrEndTheCarrier) {
     open_port(false);
     ASSERT_TRUE(com_carrier());

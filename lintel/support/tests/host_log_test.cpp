@@ -3,10 +3,10 @@
 // and the delay prompt reading the terminal before the console has it.
 #include <gtest/gtest.h>
 
-#include "lintel/control/caller_log.h"
-#include "lintel/control/host_log.h"
 #include "lintel/support/heap_text.h"
+#include "lintel/support/host_log.h"
 #include "lintel/support/tests/support_test_setup.h"
+#include "lintel/terminal/caller_log.h"
 #include "platform/fakes/fake_clock.h"
 #include "platform/fakes/fake_door_stdio.h"
 

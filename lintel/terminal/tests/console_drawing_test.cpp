@@ -1,9 +1,12 @@
 // The sysop's screen during output: drawn at most every 40 ms while output runs, but always
 // before the door blocks for a key; and a local key typed during a long display still seen.
+// Every kind of wait hands queued output to the line before it draws, and draws before it
+// blocks.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "lintel/support/give_up_time.h"
 #include "tests/support/kit_fixture.h"
 
 using namespace kit_test;
@@ -14,8 +17,12 @@ namespace {
 int draws = 0;
 std::string drawn_text;
 
+// What the line had taken at the last draw.
+std::string sent_at_draw;
+
 void recording_draw(const host_cell* cells, int rows, int, int, bool) {
     draws++;
+    sent_at_draw = fake_line.from_door;
     drawn_text.clear();
     for (int i = 0; i < rows * host_console_columns; i++) drawn_text += char(cells[i].glyph);
 }
@@ -23,6 +30,7 @@ void recording_draw(const host_cell* cells, int rows, int, int, bool) {
 void use_recording_console() {
     draws = 0;
     drawn_text.clear();
+    sent_at_draw.clear();
     host_console.draw = recording_draw;
 }
 
@@ -47,6 +55,96 @@ TEST(ConsoleDrawing, ScreenIsDrawnBeforeTheDoorBlocksForAKey) {
     EXPECT_TRUE(drawn_at_first_wait);
     // During the output (no time passed) the screen was drawn once, then once before the wait.
     EXPECT_EQ(draws_at_first_wait, 2);
+}
+
+// The first block of a wait: what the sysop's screen showed and what the line had taken when
+// it was last drawn; then the case's step that ends the wait.
+struct first_block {
+    bool seen = false;
+    bool pending_drawn = false;
+    std::string sent_when_drawn;
+};
+first_block at_first_block;
+void (*end_the_wait)() = nullptr;
+void (*clock_sleep)(int32_t) = nullptr;
+
+void note_block() {
+    if (at_first_block.seen) return;
+    at_first_block.seen = true;
+    at_first_block.pending_drawn = drawn_text.find("pending text") != std::string::npos;
+    at_first_block.sent_when_drawn = sent_at_draw;
+    if (end_the_wait) end_the_wait();
+}
+void sleep_noting_block(int32_t ms) {
+    note_block();
+    clock_sleep(ms);
+}
+
+TEST(ConsoleDrawing, EveryWaitSendsQueuedOutputThenDrawsThenBlocks) {
+    struct wait_case {
+        const char* name;
+        bool bios;
+        bool draw_due;       // the wait draws only when the 40 ms have passed
+        void (*wait)();      // queues output for the caller, then waits
+        void (*at_block)();  // ends the wait
+        std::string sent_when_drawn;
+    };
+    static const std::string room_taken(100, 'r');
+    const wait_case cases[] = {
+        {"general wait", false, false, [] { com_send("echo"); give_up_time(); }, nullptr, "echo"},
+        {"local key", false, false, [] { com_send("echo"); local_read_key(); }, [] { sysop_types("k"); },
+         "echo"},
+        {"room on the line", false, true,
+         [] {
+             fake_line.write_room = 0;
+             for (int i = 0; i < 11; i++) com_send(std::string(255, 'r'));  // past 2700 queued
+             fake_line.write_room = 100;
+             fake_line.room_per_wait = com_queue_size;
+             com_send("more");
+         },
+         nullptr, room_taken},
+        {"the caller's resume byte", false, false,
+         [] {
+             com_send("held");
+             caller_types("\x13");
+             com_flush();
+         },
+         [] { caller_types("q"); }, ""},
+        {"BIOS send", true, true,
+         [] {
+             fake_line.write_room = 3;
+             fake_line.room_per_wait = 100;
+             com_send("hello");
+         },
+         nullptr, "hel"},
+        {"BIOS send, CTS low", true, true,
+         [] {
+             fake_line.cts = false;
+             com_send("hello");
+         },
+         [] { fake_line.cts = true; }, ""},
+    };
+    for (const wait_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_call();
+        caller.bios_method = c.bios;
+        com_open();
+        use_recording_console();
+        clock_sleep = host_clock.sleep_ms;
+        host_clock.sleep_ms = sleep_noting_block;
+        on_wait = note_block;
+        at_first_block = first_block();
+        end_the_wait = c.at_block;
+        local_write("first\r\n");  // drawn at once: the next text waits for the gate
+        local_write("pending text");
+        if (c.draw_due) host_clock_advance(50);
+        c.wait();
+        ASSERT_TRUE(at_first_block.seen);
+        EXPECT_TRUE(at_first_block.pending_drawn);
+        EXPECT_EQ(at_first_block.sent_when_drawn, c.sent_when_drawn);
+    }
+    on_wait = nullptr;
+    host_clock.sleep_ms = clock_sleep;
 }
 
 int64_t type_at_ms = 0;

@@ -178,6 +178,8 @@ struct reference_screen {
     int left = 1, top = 1, right = 80, bottom = 25;
     int x = 1, y = 1;
     uint8_t attribute = 7;
+    bool cursor_hidden = false;  // hide_cursor hides it, any text shows it again
+    int advances = 0;            // line feeds and wraps so far
 
     // The window, and the cursor at its top left, as local_window sets them.
     void window(int new_left, int new_top, int new_right, int new_bottom) {
@@ -189,6 +191,7 @@ struct reference_screen {
         for (int c = from; c <= to; c++) cells[row - 1][c - 1] = host_cell{' ', attribute};
     }
     void line_feed() {
+        advances++;
         if (y < bottom) {
             y++;
             return;
@@ -198,6 +201,7 @@ struct reference_screen {
         blank(bottom, left, right);
     }
     void write(const std::string& text) {
+        if (!text.empty()) cursor_hidden = false;
         for (char ch : text) {
             uint8_t c = uint8_t(ch);
             if (c == '\a') continue;
@@ -326,14 +330,35 @@ TEST(LocalConsoleWriter, ScrollingWindowsMatchAScreenThatMovesEveryCell) {
     }
 }
 
+// Text that moves the cursor by one line feed or wrap from the given window-relative column:
+// a line and its CR LF, a lone LF (the column stays), a line overwritten after a CR, or glyphs
+// to the window's edge. Lines are often short, so that what a row held before still shows.
+std::string one_advance(std::mt19937& random, int column, int width) {
+    auto glyphs = [&](int most) {
+        int length = int(random() % 2 == 0 ? random() % 8 : random() % unsigned(width));
+        return std::string(size_t(std::min(length, most)), char('a' + random() % 26));
+    };
+    int room = width - column - 1;  // glyphs that fit before the edge
+    switch (random() % 6) {
+    case 0: return "\n";
+    case 1: return std::string(size_t(room + 1), char('A' + random() % 26));
+    case 2: return glyphs(room) + "\r" + glyphs(room) + "\n";
+    default: return glyphs(room) + "\r\n";
+    }
+}
+
 // Output reaches the record at once or is deferred until the record is read, when lines
 // that scrolled away meanwhile are not put: either way the record is the reference's. The
-// record is read after runs of every length, short and long against the window's height.
+// record is read after runs of every length, short and long against the window's height;
+// after runs that scroll the window just fewer, as many and just more times than it has
+// rows, from any row; after runs longer than the deferred text holds; and with the window
+// shortened by the status rows now and then.
 TEST(LocalConsoleWriter, DeferredOutputLeavesTheRecordOfOutputPutAtOnce) {
     struct window_case {
         int screen_rows;
         int left, top, right, bottom;
-    } cases[] = {{25, 1, 1, 80, 23}, {50, 1, 1, 80, 50}, {25, 11, 3, 70, 20}, {25, 1, 1, 80, 1}, {50, 1, 7, 80, 19}};
+    } cases[] = {{25, 1, 1, 80, 23}, {50, 1, 1, 80, 50}, {25, 11, 3, 70, 20},
+                 {25, 1, 1, 80, 1},  {25, 1, 24, 80, 25}, {50, 1, 7, 80, 19}};
     std::mt19937 random(2026);
     for (const window_case& c : cases) {
         fresh_console();
@@ -342,38 +367,81 @@ TEST(LocalConsoleWriter, DeferredOutputLeavesTheRecordOfOutputPutAtOnce) {
         reference_screen ref;
         local_window(c.left, c.top, c.right, c.bottom);
         ref.window(c.left, c.top, c.right, c.bottom);
-        for (int run = 0; run < 40; run++) {
+        const int width = c.right - c.left + 1;
+        for (int run = 0; run < 120; run++) {
             SCOPED_TRACE("window " + std::to_string(c.left) + "," + std::to_string(c.top) + " run " +
                          std::to_string(run));
-            int height = c.bottom - c.top + 1;
-            if (run % 3 == 2) {  // the attribute changes between runs, and the cursor moves up
+            if (run % 20 == 10 && c.bottom - c.top >= 3) {  // the status rows come and go
+                int bottom = run % 40 == 10 ? c.bottom - 2 : c.bottom;
+                local_window(c.left, c.top, c.right, bottom);
+                ref.window(c.left, c.top, c.right, bottom);
+            }
+            const int height = ref.bottom - ref.top + 1;
+            if (run % 3 != 0) {  // the attribute changes between runs, and the cursor moves up
                 uint8_t attribute = uint8_t(random());
                 set_text_attribute(attribute);
                 ref.attribute = attribute;
-                local_goto(1 + int(random() % 5), 1 + int(random() % unsigned(height)));
-                ref.x = c.left + local_where_x() - 1, ref.y = c.top + local_where_y() - 1;
+                int row = random() % 3 == 0 ? 1 : 1 + int(random() % unsigned(height));  // the top row is the worst
+                local_goto(1 + int(random() % 5), row);
+                ref.x = ref.left + local_where_x() - 1, ref.y = ref.top + local_where_y() - 1;
             }
-            // Few texts, about one to two windows of lines (where what the window held before
-            // may still show), or many.
-            int texts = int(random() % 3 == 0   ? random() % 8
-                            : random() % 2 == 0 ? height + int(random() % unsigned(height + 2))
-                                                : random() % 400);
-            for (int i = 0; i < texts; i++) {
-                std::string text;
-                switch (random() % 8) {
-                case 0: text = std::string(size_t(random() % 300), char('A' + random() % 26)); break;  // wraps
-                case 1:
-                    for (int w = int(random() % 12); w > 0; w--) text += writer_words[random() % 8];
-                    break;
-                default:  // a display's line and its CR LF
-                    text = std::string(size_t(random() % 82), char('a' + random() % 26)) + "\r\n";
-                }
+            if (random() % 5 == 0) {
+                hide_cursor();
+                ref.cursor_hidden = true;
+            }
+            auto put = [&](const std::string& text) {
                 local_write(text);
                 ref.write(text);
+            };
+            if (run % 40 == 39) {
+                // More than the deferred text holds, in texts of up to 4096 bytes, and then with
+                // longer ones among them.
+                for (size_t size = 0; size < 140000;) {
+                    std::string text;
+                    size_t most = run % 80 == 79 && random() % 4 == 0 ? 4097 + random() % 200 : 3900 + random() % 197;
+                    while (text.size() < most) text += std::string(60 + random() % 20, 'k') + "\r\n";
+                    text.resize(most);
+                    put(text);
+                    size += text.size();
+                }
+            } else if (run % 2 == 0) {
+                // Just enough line feeds and wraps to scroll every row of the window out, from
+                // the row the cursor is on, give or take: one to three at a time, a short
+                // text without any after them now and then.
+                int target = 2 * height - 1 - (ref.y - ref.top) + int(random() % 4) - 2;
+                for (int start = ref.advances; ref.advances - start < target;) {
+                    std::string text;
+                    for (int n = 1 + int(random() % 3); n > 0 && ref.advances - start < target; n--) {
+                        std::string piece = one_advance(random, ref.x - ref.left, width);
+                        text += piece;
+                        ref.write(piece);
+                    }
+                    local_write(text);
+                }
+                if (random() % 3 == 0) put(std::string(random() % unsigned(width - (ref.x - ref.left)), 'z'));
+            } else {
+                // Few texts, about one to two windows of lines (where what the window held before
+                // may still show), or many.
+                int texts = int(random() % 3 == 0   ? random() % 8
+                                : random() % 2 == 0 ? height + int(random() % unsigned(height + 2))
+                                                    : random() % 400);
+                for (int i = 0; i < texts; i++) {
+                    std::string text;
+                    switch (random() % 8) {
+                    case 0: text = std::string(size_t(random() % 300), char('A' + random() % 26)); break;  // wraps
+                    case 1:
+                        for (int w = int(random() % 12); w > 0; w--) text += writer_words[random() % 8];
+                        break;
+                    default:  // a display's line and its CR LF
+                        text = std::string(size_t(random() % 82), char('a' + random() % 26)) + "\r\n";
+                    }
+                    put(text);
+                }
             }
             local_console_draw();
-            ASSERT_EQ(local_where_x(), ref.x - c.left + 1);
-            ASSERT_EQ(local_where_y(), ref.y - c.top + 1);
+            ASSERT_EQ(local_where_x(), ref.x - ref.left + 1);
+            ASSERT_EQ(local_where_y(), ref.y - ref.top + 1);
+            ASSERT_EQ(current_screen().cursor_hidden, ref.cursor_hidden);
             ASSERT_TRUE(record_is_reference(ref, c.screen_rows, c.screen_rows));
         }
     }
@@ -381,7 +449,8 @@ TEST(LocalConsoleWriter, DeferredOutputLeavesTheRecordOfOutputPutAtOnce) {
 
 // Blocks of plain lines (glyphs, low ones too, each line with its CR LF) put by
 // local_write_plain_lines, between other output, leave the record and the cursor that
-// local_write of the same texts leaves, in windows of every shape.
+// local_write of the same texts leaves, in windows of every shape, whenever the record is
+// read. Blocks are often about as long as the window is high.
 TEST(LocalConsoleWriter, PlainLinesLeaveWhatTheWriterLeaves) {
     struct window_case {
         int screen_rows;
@@ -390,13 +459,20 @@ TEST(LocalConsoleWriter, PlainLinesLeaveWhatTheWriterLeaves) {
     std::mt19937 random(20270103);
     for (const window_case& c : cases) {
         const unsigned seed = unsigned(random());
-        std::vector<host_cell> screens[2];
-        int x[2], y[2];
+        std::vector<host_cell> screens[2];  // the record each time it is read, the cursor after it
         for (int way = 0; way < 2; way++) {
+            auto read_record = [&] {
+                local_console_draw();
+                for (int row = 1; row <= c.screen_rows; row++)
+                    for (int column = 1; column <= local_columns; column++)
+                        screens[way].push_back(local_cell(column, row));
+                screens[way].push_back(host_cell{uint8_t(local_where_x()), uint8_t(local_where_y())});
+            };
             fresh_console();
             local_console_use_rows(c.screen_rows);
             host_console.draw = copying_draw;
             local_window(c.left, c.top, c.right, c.bottom);
+            const int height = c.bottom - c.top + 1;
             std::mt19937 steps(seed);
             for (int run = 0; run < 200; run++) {
                 if (steps() % 6 == 0) {  // other output between the blocks
@@ -408,7 +484,8 @@ TEST(LocalConsoleWriter, PlainLinesLeaveWhatTheWriterLeaves) {
                 }
                 if (steps() % 9 == 0) set_text_attribute(uint8_t(steps()));
                 std::string block;
-                int lines = 1 + int(steps() % 40), longest = 0;
+                int lines = 1 + int(steps() % 2 == 0 ? steps() % 40 : std::max(0, height - 4 + int(steps() % 4))),
+                    longest = 0;
                 for (int i = 0; i < lines; i++) {
                     int length = int(steps() % 3 == 0 ? steps() % 82 : steps() % 30);
                     longest = std::max(longest, length);
@@ -418,19 +495,16 @@ TEST(LocalConsoleWriter, PlainLinesLeaveWhatTheWriterLeaves) {
                 }
                 if (way == 0) local_write_plain_lines(block, lines, longest);
                 else local_write(block);
-                if (steps() % 5 == 0) local_console_draw();
+                if (steps() % 3 == 0) read_record();
             }
-            local_console_draw();
-            for (int row = 1; row <= c.screen_rows; row++)
-                for (int column = 1; column <= local_columns; column++) screens[way].push_back(local_cell(column, row));
-            x[way] = local_where_x(), y[way] = local_where_y();
+            read_record();
         }
         SCOPED_TRACE("window " + std::to_string(c.left) + "," + std::to_string(c.top));
-        EXPECT_EQ(x[0], x[1]);
-        EXPECT_EQ(y[0], y[1]);
+        ASSERT_EQ(screens[0].size(), screens[1].size());
+        const size_t per_read = size_t(c.screen_rows * local_columns + 1);
         for (size_t i = 0; i < screens[0].size(); i++) {
-            ASSERT_EQ(screens[0][i].glyph, screens[1][i].glyph) << "cell " << i;
-            ASSERT_EQ(screens[0][i].attribute, screens[1][i].attribute) << "cell " << i;
+            ASSERT_EQ(screens[0][i].glyph, screens[1][i].glyph) << "read " << i / per_read << " cell " << i % per_read;
+            ASSERT_EQ(screens[0][i].attribute, screens[1][i].attribute) << "read " << i / per_read << " cell " << i % per_read;
         }
     }
 }

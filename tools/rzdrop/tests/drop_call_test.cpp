@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "lintel/control/pcboard_dat.h"
 #include "lintel/control/tests/control_test_setup.h"
 #include "lintel/support/heap_text.h"
 #include "lintel/support/pcboard_files.h"

@@ -1,16 +1,16 @@
 // The caller's minutes from the PCBOARD.SYS image, the BBS event, and the checks that end
 // a call: time limit, carrier, keyboard time-out, warnings and bad answers.
-#include "lintel/control/time_limits.h"
+#include "lintel/terminal/time_limits.h"
 
 #include "platform/host_process.h"
 #include "platform/host_wait.h"
 
-#include "lintel/control/caller_log.h"
 #include "lintel/serial/com_driver.h"
 #include "lintel/support/byte_fields.h"
 #include "lintel/support/caller_record.h"
 #include "lintel/support/clock_text.h"
 #include "lintel/support/pcboard_layout.h"
+#include "lintel/terminal/caller_log.h"
 #include "lintel/terminal/line_input.h"
 #include "lintel/terminal/macros.h"
 #include "lintel/terminal/output.h"

@@ -1,12 +1,12 @@
 // PCBoard's caller log: lines of exactly 62 characters and CR LF, appended one at a time,
 // with a copy to the printer while PCBoard's printer switch is on.
-#include "lintel/control/caller_log.h"
+#include "lintel/terminal/caller_log.h"
 
 #include <string>
 
-#include "lintel/control/host_log.h"
 #include "lintel/support/caller_record.h"
 #include "lintel/support/heap_text.h"
+#include "lintel/support/host_log.h"
 #include "lintel/support/kit_text_file.h"
 #include "lintel/support/pcboard_layout.h"
 #include "lintel/support/text_edit.h"

@@ -1,14 +1,14 @@
 // The file security list: directory, pattern, level and password per entry; the first
 // entry that matches the file decides, and may ask the caller for the password.
-#include "lintel/control/file_security.h"
+#include "lintel/terminal/file_security.h"
 
-#include "lintel/control/caller_log.h"
 #include "lintel/support/caller_record.h"
 #include "lintel/support/dos_file.h"
 #include "lintel/support/dos_path.h"
 #include "lintel/support/fatal_error.h"
 #include "lintel/support/readbas.h"
 #include "lintel/support/text_edit.h"
+#include "lintel/terminal/caller_log.h"
 #include "lintel/terminal/line_input.h"
 #include "lintel/terminal/macros.h"
 #include "lintel/terminal/more_prompt.h"

@@ -1,6 +1,6 @@
 // Time used and left, midnight, the event limit and the checks that end a call, on the
 // fake clock; what they show is read from the in-memory line.
-#include "lintel/control/time_limits.h"
+#include "lintel/terminal/time_limits.h"
 
 #include <gtest/gtest.h>
 

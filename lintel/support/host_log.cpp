@@ -1,7 +1,7 @@
 // The door's reports copied to standard error as "PROGRAM[NODE]: text" lines, when standard
 // error is neither the caller's line nor the local console's terminal (the platform answers),
 // written as UTF-8 from the door's code page 437.
-#include "lintel/control/host_log.h"
+#include "lintel/support/host_log.h"
 
 #include <string>
 

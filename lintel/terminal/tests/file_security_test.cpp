@@ -2,8 +2,8 @@
 // off, and a missing list's fatal error.
 #include <gtest/gtest.h>
 
-#include "lintel/control/file_security.h"
 #include "lintel/support/tests/support_test_setup.h"
+#include "lintel/terminal/file_security.h"
 
 using namespace support_test;
 

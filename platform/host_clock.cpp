@@ -112,6 +112,7 @@ host_clock_ops host_clock = real_clock_ops;
 void reset_host_clock() {
     host_clock = real_clock_ops;
     system_calls_fail = false;
+    have_good_reading = false;
 }
 
 host_date_time host_now() {

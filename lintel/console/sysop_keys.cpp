@@ -5,8 +5,6 @@
 #include <cstdint>
 
 #include "lintel/console/dos_shell.h"
-#include "lintel/console/input_file.h"
-#include "lintel/console/node_status.h"
 #include "lintel/console/status_line.h"
 #include "lintel/console/sysop_chat.h"
 #include "lintel/support/caller_record.h"
@@ -17,8 +15,10 @@
 #include "lintel/terminal/caller_log.h"
 #include "lintel/terminal/debug_log.h"
 #include "lintel/terminal/display_file.h"
+#include "lintel/terminal/input_file.h"
 #include "lintel/terminal/line_input.h"
 #include "lintel/terminal/local_console.h"
+#include "lintel/terminal/node_status.h"
 #include "lintel/terminal/output.h"
 #include "lintel/terminal/time_limits.h"
 #include "platform/host_env.h"

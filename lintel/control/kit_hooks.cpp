@@ -2,15 +2,11 @@
 // the kit's procedures in the folders above them.
 #include "lintel/control/kit_hooks.h"
 
-#include "lintel/console/input_file.h"
-#include "lintel/console/node_status.h"
 #include "lintel/console/status_line.h"
 #include "lintel/console/sysop_keys.h"
 #include "lintel/control/fatal_road.h"
 #include "lintel/serial/com_driver.h"
 #include "lintel/serial/serial_hooks.h"
-#include "lintel/support/caller_record.h"
-#include "lintel/support/host_log.h"
 #include "lintel/support/support_hooks.h"
 #include "lintel/terminal/caller_log.h"
 #include "lintel/terminal/debug_log.h"
@@ -21,11 +17,9 @@
 namespace {
 
 void log_and_show(std::string_view text) { log_message(text, true); }
-bool debug_wanted() { return caller.debug_wanted; }
 void show_normal_status_line() { show_status_line(status_normal); }
 uint8_t activity() { return activity_code; }
 void set_activity(uint8_t code) { activity_code = code; }
-bool next_input_file_char(uint8_t& key) { return input_file_open && input_file_next_char(key); }
 bool wait_for_any_input(int32_t timeout_ms) { return com_pump(timeout_ms, pump_wait::input); }
 
 }  // namespace
@@ -37,8 +31,6 @@ void register_kit_hooks() {
     support_hooks.wait_for_input = wait_for_any_input;
     support_hooks.log_message = log_and_show;
     support_hooks.report_line = report_line;
-    support_hooks.host_log_line = host_log_line;
-    support_hooks.debug_wanted = debug_wanted;
     support_hooks.fatal_report = fatal_report;
 
     serial_hooks.purge_output = com_purge;
@@ -46,10 +38,8 @@ void register_kit_hooks() {
     serial_hooks.show_console_due = local_console_show_due;
 
     terminal_hooks.sysop_key = sysop_key;
-    terminal_hooks.check_chat_request = check_chat_request;
     terminal_hooks.show_status_line = show_normal_status_line;
     terminal_hooks.status_redraw_second = status_redraw_second;
     terminal_hooks.activity = activity;
     terminal_hooks.set_activity = set_activity;
-    terminal_hooks.next_input_file_char = next_input_file_char;
 }

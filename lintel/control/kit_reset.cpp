@@ -2,8 +2,6 @@
 // order that lets each reset close what it holds through layers not yet reset.
 #include "lintel/control/kit_reset.h"
 
-#include "lintel/console/input_file.h"
-#include "lintel/console/node_status.h"
 #include "lintel/console/status_line.h"
 #include "lintel/console/sysop_keys.h"
 #include "lintel/control/fatal_road.h"
@@ -22,9 +20,11 @@
 #include "lintel/terminal/caller_keys.h"
 #include "lintel/terminal/colors.h"
 #include "lintel/terminal/debug_log.h"
+#include "lintel/terminal/input_file.h"
 #include "lintel/terminal/line_input.h"
 #include "lintel/terminal/local_console.h"
 #include "lintel/terminal/macros.h"
+#include "lintel/terminal/node_status.h"
 #include "lintel/terminal/output.h"
 #include "lintel/terminal/terminal_hooks.h"
 #include "lintel/terminal/time_limits.h"

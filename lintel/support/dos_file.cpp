@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "lintel/support/caller_record.h"
 #include "lintel/support/char_codes.h"
 #include "lintel/support/clock_text.h"
+#include "lintel/support/host_log.h"
 #include "lintel/support/number_text.h"
 #include "lintel/support/support_hooks.h"
 #include "platform/host_env.h"
@@ -30,6 +32,9 @@ constexpr std::string_view operation_names[] = {"OPEN", "CREAT", "READ", "WRITE"
 // What last_file_operation names.
 cstr<64> operation_file;
 int operation_noted = -1;
+
+// A report is being written to report_target (a report about that write goes elsewhere).
+bool report_being_written = false;
 
 void note_operation(int16_t handle, dos_operation operation) {
     bool named = handle >= first_named_handle && handle <= last_named_handle;
@@ -78,6 +83,7 @@ void reset_dos_file() {
     dos_last_position = 0;
     operation_file.clear();
     operation_noted = -1;
+    report_being_written = false;
 }
 
 cstr<100> last_file_operation() {
@@ -122,16 +128,15 @@ void dos_error_report(int error_code, dos_operation operation) {
     line.append("]");
     // A report about writing the report target itself (a failing debug log) goes to the
     // local screen instead of into the target again, which would never end.
-    static bool reporting = false;
-    if (reporting) {
+    if (report_being_written) {
         line.append("\r\n");
         support_hooks.local_write(line);
     } else {
-        reporting = true;
+        report_being_written = true;
         write_report_line(line);
-        reporting = false;
+        report_being_written = false;
     }
-    support_hooks.host_log_line(line);
+    host_log_line(line);
     support_hooks.show_console();
     pause_millis(report_pause_ms);
 }
@@ -255,7 +260,7 @@ void dos_delete(std::string_view name) {
 bool dos_exists(std::string_view name) {
     bool found = false;
     if (set_file_name(name)) host_file_exists(current_file_name, &found);
-    if (support_hooks.debug_wanted()) {
+    if (caller.debug_wanted) {
         cstr<128> trace("dos_exists(");
         trace.append(current_file_name);
         trace.append(")? -> ");

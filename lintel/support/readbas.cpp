@@ -9,9 +9,9 @@
 #include "lintel/support/number_text.h"
 #include "lintel/support/text_edit.h"
 
-kit_text_file readbas_file;
+static kit_text_file readbas_file;
 uint8_t* readbas_buffer = nullptr;
-cstr<50> readbas_open_name;
+static cstr<50> readbas_open_name;
 int16_t readbas_line_number = 0;
 bool readbas_open_result = false;
 

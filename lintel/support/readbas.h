@@ -13,9 +13,7 @@ constexpr char readbas_comment_char = '#';
 // The one-character text every line or item read at the end of the file gives.
 constexpr std::string_view end_of_data_text = ctrl_z_text;
 
-extern kit_text_file readbas_file;
 extern uint8_t* readbas_buffer;    // nullptr when no file is open
-extern cstr<50> readbas_open_name;
 extern int16_t readbas_line_number;
 extern bool readbas_open_result;
 

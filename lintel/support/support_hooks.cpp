@@ -9,12 +9,10 @@ void write_nothing(std::string_view) {}
 void show_nothing() {}
 bool no_line(int32_t) { return false; }
 bool platform_wait(int32_t timeout_ms) { return host_wait_for_input(timeout_ms); }
-bool not_wanted() { return false; }
 void no_report(std::string_view, std::string_view) {}
 
 constexpr support_hooks_record unregistered = {
-    write_nothing, show_nothing, no_line, platform_wait, write_nothing,
-    write_nothing, write_nothing, not_wanted, no_report,
+    write_nothing, show_nothing, no_line, platform_wait, write_nothing, write_nothing, no_report,
 };
 
 }  // namespace

@@ -21,10 +21,6 @@ struct support_hooks_record {
     void (*log_message)(std::string_view text);
     // A line of the file layer's reports and traces, to the local screen or the debug log.
     void (*report_line)(std::string_view text);
-    // A copy of a report on the host's log.
-    void (*host_log_line)(std::string_view text);
-    // Whether the sysop asked for the file layer's traces.
-    bool (*debug_wanted)();
     // The fatal-error road; detail, when not empty, is one more line of the report. Never
     // returns once registered.
     void (*fatal_report)(std::string_view text, std::string_view detail);

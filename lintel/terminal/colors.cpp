@@ -8,16 +8,17 @@
 
 cstr<12> color_table[9];
 
-const std::string_view x_foreground_table[16] = {
+namespace {
+// PC attribute nibbles 0..15 as SGR parameter texts (each at most 5 characters).
+constexpr std::string_view x_foreground_table[16] = {
     ";30", ";34", ";32", ";36", ";31", ";35", ";33", "",
     ";1;30", ";1;34", ";1;32", ";1;36", ";1;31", ";1;35", ";1;33", ";1",
 };
-const std::string_view x_background_table[16] = {
+constexpr std::string_view x_background_table[16] = {
     "", ";44", ";42", ";46", ";41", ";45", ";43", ";47",
     ";5", ";5;44", ";5;42", ";5;46", ";5;41", ";5;45", ";5;43", ";5;47",
 };
 
-namespace {
 constexpr std::string_view initial_color_table[9] = {
     "0", "0;1;31", "0;1;32", "0;1;33", "0;1;34", "0;1;35", "0;1;36", "0;1;37", "0",
 };

@@ -9,10 +9,6 @@
 // and of $RED$ .. $GRAY$ (entries 1 to 8).
 extern cstr<12> color_table[9];
 
-// PC attribute nibbles 0..15 as SGR parameter texts (each at most 5 characters).
-extern const std::string_view x_foreground_table[16];
-extern const std::string_view x_background_table[16];
-
 // color_table to its initial texts.
 void reset_colors();
 

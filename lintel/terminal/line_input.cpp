@@ -12,7 +12,9 @@
 #include "lintel/support/number_text.h"
 #include "lintel/support/text_edit.h"
 #include "lintel/terminal/caller_keys.h"
+#include "lintel/terminal/input_file.h"
 #include "lintel/terminal/local_console.h"
+#include "lintel/terminal/node_status.h"
 #include "lintel/terminal/output.h"
 #include "lintel/terminal/screen_record.h"
 #include "lintel/terminal/terminal_hooks.h"
@@ -77,7 +79,7 @@ bool take_queued_key(uint8_t& key) {
         return true;
     }
     // At its end the input file closes itself and waiting goes on.
-    if (terminal_hooks.next_input_file_char(key)) {
+    if (input_file_open && input_file_next_char(key)) {
         key_from_remote = false;
         return true;
     }
@@ -210,7 +212,7 @@ void edit_line(cstr<255>& text, int max_length, bool echo) {
     line_counter = line_counter_page_top;
     put_default_color();
     put_raw(text);
-    terminal_hooks.check_chat_request();
+    check_chat_request();
 
     uint8_t key = 0;
     do {

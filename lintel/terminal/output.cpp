@@ -83,6 +83,7 @@ void reset_output() {
     carrier_checked = false;
     line_ends_unchecked = 0;
     line_end_starts = false;
+    last_carrier_check_ms = 0;
     reset_colors();
 }
 

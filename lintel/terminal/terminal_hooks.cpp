@@ -8,10 +8,9 @@ void do_nothing() {}
 void no_activity_set(uint8_t) {}
 bool no_second(int) { return false; }
 uint8_t no_activity() { return 0; }
-bool no_key(uint8_t&) { return false; }
 
 constexpr terminal_hooks_record unregistered = {
-    do_nothing, do_nothing, do_nothing, no_second, no_activity, no_activity_set, no_key,
+    do_nothing, do_nothing, no_second, no_activity, no_activity_set,
 };
 
 }  // namespace

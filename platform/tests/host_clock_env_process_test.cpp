@@ -120,6 +120,19 @@ TEST(host_clock, failing_clock_calls_keep_a_sane_date_and_time) {
     reset_host_clock();
 }
 
+// Each case starts before any good reading: a clock that cannot be read then counts from
+// 1 January 1980, whatever earlier cases read.
+TEST(host_clock, failing_clock_before_any_good_reading_counts_from_1980) {
+    host_now();
+    reset_host_clock();
+    host_clock_fail_system_calls(true);
+    host_date_time failed = host_now();
+    reset_host_clock();
+    EXPECT_EQ(failed.year, 1980);
+    EXPECT_EQ(failed.month, 1);
+    EXPECT_EQ(failed.day, 1);
+}
+
 TEST(host_env, overrides_come_before_the_environment) {
     reset_host_env();
     EXPECT_FALSE(host_env_is_set("RZ_TEST_SURELY_UNSET"));

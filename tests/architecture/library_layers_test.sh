@@ -67,6 +67,8 @@ for name in "${names[@]}"; do
     done
 done
 ((failed)) && exit 1
+# An nm whose output this does not read would otherwise pass every library.
+[[ -s $work/symbols ]] || { echo "FAIL: no symbols read from the libraries with $nm"; exit 1; }
 
 # The names the headers declare at namespace scope: "header name" for a line "type... name("
 # or "extern type... name;", comments and preprocessor lines left out. Member functions read
@@ -91,6 +93,7 @@ done
         n = split(head, words, /[ \t*&]+/)
         if (n >= 2 && words[n] ~ /^[A-Za-z_][A-Za-z0-9_]*$/) print FILENAME, words[n]
     }') >"$work/declared"
+[[ -s $work/declared || ! -s $work/owners ]] || { echo "FAIL: no declarations read from the libraries' headers"; exit 1; }
 
 # The plain names of the strong definitions: "library mangled-symbol plain-name" for a free
 # function or a variable at namespace scope (demangled "name(...)" or "name").

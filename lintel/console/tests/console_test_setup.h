@@ -4,14 +4,14 @@
 #include <cstring>
 #include <string>
 
-#include "lintel/console/input_file.h"
-#include "lintel/console/node_status.h"
 #include "lintel/console/status_line.h"
 #include "lintel/console/sysop_keys.h"
 #include "lintel/support/pcboard_layout.h"
 #include "lintel/terminal/colors.h"
 #include "lintel/terminal/debug_log.h"
+#include "lintel/terminal/input_file.h"
 #include "lintel/terminal/macros.h"
+#include "lintel/terminal/node_status.h"
 #include "lintel/terminal/time_limits.h"
 #include "platform/host_env.h"
 #include "platform/host_shell.h"

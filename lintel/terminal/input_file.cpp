@@ -1,5 +1,5 @@
 // Input from a file (Alt-I): the file named at the prompt feeds get_key until its end.
-#include "lintel/console/input_file.h"
+#include "lintel/terminal/input_file.h"
 
 #include "lintel/support/dos_file.h"
 #include "lintel/support/kit_text_file.h"

@@ -1,6 +1,6 @@
 // PCBoard's node status file: the list of what every node is doing (Alt-M) and the scan for
 // callers on other nodes who ask this node's caller to chat.
-#include "lintel/console/node_status.h"
+#include "lintel/terminal/node_status.h"
 
 #include "lintel/support/buffered_file.h"
 #include "lintel/support/byte_fields.h"

@@ -11,12 +11,9 @@
 #include "platform/host_console.h"
 #include "platform/host_shell.h"
 
-// While the shell runs the caller's bytes keep going into the receive queue (Ctrl-K and
-// XOFF handled as always); the wait blocks on the line, a quarter second at a time.
-static void keep_receiving() {
-    com_service();
-    com_pump(250);
-}
+// While the shell runs the kit's wait keeps taking the caller's bytes into the receive queue
+// (Ctrl-K and XOFF handled as always), a quarter second at a time.
+static void keep_receiving() { com_pump(250); }
 
 void dos_shell() {
     full_window();

@@ -770,5 +770,6 @@ bool host_line_on_stdio(int port) {
 void reset_host_line() {
     real_close();
     line_open_error.clear();
+    last_hang_up_look_ms = 0;
     host_line = host_line_real;
 }

@@ -21,15 +21,20 @@ std::string now_hhmm() {
     return buf;
 }
 
+// Passes the closing screens with Enter at the two offers (their default, no) and no winners list.
+void pass_closing_screens(pty_process& door) {
+    answer(door, "Would you like to enter a clue and a pair of rhyming words? (y/N)", "");
+    answer(door, "Do you want to see the list of winners? (Y/n)", "n");
+    answer(door, "Would you like to leave the Author or Sysop a comment? (y/N)", "");
+}
+
 // A run that plays one game, quits it and declines every closing screen.
 void quit_run(door_site& site, const std::string& clue_seen) {
     pty_process door;
     ASSERT_TRUE(site.start_remote(door));
     play_letters(door, "xyz");
     answer(door, "Q)  >  ", "q");
-    answer(door, "Would you like to enter a clue and a pair of rhyming words? (y/N)", "");
-    answer(door, "Do you want to see the list of winners? (Y/n)", "n");
-    answer(door, "Would you like to leave the Author or Sysop a comment? (y/N)", "");
+    pass_closing_screens(door);
     EXPECT_EQ(pty_wait_exit(door), 0);
     EXPECT_NE(door.seen.find(clue_seen), std::string::npos) << visible(door.seen);
     pty_kill(door);
@@ -205,9 +210,7 @@ TEST_F(GameRun, TwoWinsInOneRunStoreTheSecondQuestionAnd1000Points) {
     expect_sent(door, clue_screen("UNHAPPY FATHER", "***" + std::string(15, ' ') + "***"));
     pick_letters(door, "xyz");
     answer(door, "Q)  >  ", "q");
-    answer(door, "Would you like to enter a clue and a pair of rhyming words? (y/N)", "");
-    answer(door, "Do you want to see the list of winners? (Y/n)", "n");
-    answer(door, "Would you like to leave the Author or Sysop a comment? (y/N)", "");
+    pass_closing_screens(door);
     ASSERT_EQ(pty_wait_exit(door), 0);
     EXPECT_GT(door.seen.find("Enter the number of the word"), second_game) << "a menu in the first game";
 
@@ -395,9 +398,7 @@ TEST_F(GameRun, HostileProposalMergedByRzqtoolReachesTheNextCallerAsText) {
     ASSERT_TRUE(site.start_remote(door));
     play_letters(door, "xyz");
     answer(door, "Q)  >  ", "q");
-    answer(door, "Would you like to enter a clue and a pair of rhyming words? (y/N)", "");
-    answer(door, "Do you want to see the list of winners? (Y/n)", "n");
-    answer(door, "Would you like to leave the Author or Sysop a comment? (y/N)", "");
+    pass_closing_screens(door);
     ASSERT_EQ(pty_wait_exit(door), 0);
     EXPECT_NE(door.seen.find(centred(kCyan, clue)), std::string::npos) << visible(door.seen);
     EXPECT_EQ(door.seen.find('\a'), std::string::npos);
@@ -569,9 +570,7 @@ TEST_F(GameRun, OneWrongGuessLosesAGameOfOneChance) {
                           kPausePrompt);
     pty_send(door, "\r");
     answer(door, "Would you like to play again ", "");
-    answer(door, "Would you like to enter a clue and a pair of rhyming words? (y/N)", "");
-    answer(door, "Do you want to see the list of winners? (Y/n)", "n");
-    answer(door, "Would you like to leave the Author or Sysop a comment? (y/N)", "");
+    pass_closing_screens(door);
     ASSERT_EQ(pty_wait_exit(door), 0);
     EXPECT_EQ(door.seen.find("You have 0 guesses"), std::string::npos);
     std::vector<player> players = read_players(work("rz.usr"));
@@ -703,9 +702,7 @@ TEST_P(NoQuestion, TellsTheCallerAndClosesNormally) {
     expect_sent(door, typed("") + kWhite + "Rhymaze question file not found\r\n" + kGreen +
                           "Please notify the Sysop\r\n" + kPausePrompt);
     pty_send(door, "\r");
-    answer(door, "Would you like to enter a clue and a pair of rhyming words? (y/N)", "");
-    answer(door, "Do you want to see the list of winners? (Y/n)", "n");
-    answer(door, "Would you like to leave the Author or Sysop a comment? (y/N)", "");
+    pass_closing_screens(door);
     ASSERT_EQ(pty_wait_exit(door), 0);
     EXPECT_EQ(door.seen.find("Enter your first letter"), std::string::npos);
     std::vector<player> players = read_players(work("rz.usr"));

@@ -248,6 +248,24 @@ std::string take_line(std::string_view& text) {
     return line;
 }
 
+// A call on the BIOS or the interrupt method past its first line ends (they look for carrier),
+// with nothing sent yet and a blank local screen; the alarm setting (nullptr = as it is), the
+// line counter and the local keys as given.
+void start_warm_call(bool bios, const char* alarm, int16_t counter, const std::string& keys) {
+    start_call(test_day_at(14, 5));
+    if (alarm) std::memcpy(caller.pcboard_sys + 6, alarm, 2);
+    if (!bios) {
+        caller.bios_method = false;
+        com_open();
+    }
+    for (int i = 0; i < 20; i++) put_line("warm");  // the first line ends look for carrier
+    com_flush();
+    forget_sent();
+    local_clear();
+    line_counter = counter;
+    host_console_feed_keys(keys);
+}
+
 // A display's whole lines put together leave what put_line of each leaves, on both methods
 // and with each thing that must keep them apart somewhere among them.
 TEST_F(Output, EndedLinesPutTogetherLeaveWhatPutLineLeaves) {
@@ -279,17 +297,7 @@ TEST_F(Output, EndedLinesPutTogetherLeaveWhatPutLineLeaves) {
             SCOPED_TRACE(std::string(bios ? "BIOS: " : "interrupt: ") + c.what);
             left_behind results[2];
             for (int way = 0; way < 2; way++) {
-                start_call(test_day_at(14, 5));
-                if (!bios) {
-                    caller.bios_method = false;
-                    com_open();
-                }
-                for (int i = 0; i < 20; i++) put_line("warm");  // the first line ends look for carrier
-                com_flush();
-                forget_sent();
-                local_clear();
-                line_counter = c.counter;
-                host_console_feed_keys(c.keys);
+                start_warm_call(bios, nullptr, c.counter, c.keys);
                 std::string_view text = c.text;
                 while (!text.empty()) {
                     size_t put = way == 0 ? put_ended_lines(text) : 0;
@@ -333,18 +341,7 @@ TEST_F(Output, RandomDisplaysLeaveWhatThePlainPathLeaves) {
         const char* alarm = random() % 2 ? "-1" : " 0";
         left_behind results[3];
         for (int way = 0; way < 3; way++) {
-            start_call(test_day_at(14, 5));
-            std::memcpy(caller.pcboard_sys + 6, alarm, 2);
-            if (!bios) {
-                caller.bios_method = false;
-                com_open();
-            }
-            for (int i = 0; i < 20; i++) put_line("warm");  // the first line ends look for carrier
-            com_flush();
-            forget_sent();
-            local_clear();
-            line_counter = counter;
-            host_console_feed_keys(keys);
+            start_warm_call(bios, alarm, counter, keys);
             std::string_view text = display;
             while (!text.empty()) {
                 size_t put = way == 0 ? put_ended_lines(text) : 0;
